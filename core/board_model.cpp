@@ -1,7 +1,7 @@
 // The board and sprite model: setting up a new game, turning pixel points
 // into squares and noting lost castling rights.
 #include "core/game.h"
-#include "platform/timers.h"
+#include "platform/base/timers.h"
 
 namespace zervik {
 

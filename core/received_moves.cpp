@@ -4,7 +4,7 @@
 // text.
 #include "core/game.h"
 #include "core/game_constants.h"
-#include "platform/timers.h"
+#include "platform/base/timers.h"
 
 namespace zervik {
 

@@ -5,7 +5,7 @@
 
 #include "core/services.h"
 #include "core/types.h"
-#include "platform/virtual_timers.h"
+#include "platform/base/virtual_timers.h"
 
 namespace zervik {
 

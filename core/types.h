@@ -60,4 +60,15 @@ inline constexpr int kButtonCount = 8;
 inline constexpr int kButtonWidth = 200;
 inline constexpr int kButtonHeight = 25;
 
+// A rectangle by its four edges, right and bottom exclusive, so that equal
+// edges mean equal rectangles and (0, 0, 0, 0) is the empty one.
+struct TRect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  friend bool operator==(const TRect&, const TRect&) = default;
+  bool IsEmpty() const { return right <= left || bottom <= top; }
+};
+
 }  // namespace zervik

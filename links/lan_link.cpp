@@ -4,7 +4,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-#include "platform/timers.h"
+#include "platform/base/timers.h"
 
 namespace zervik {
 
@@ -20,18 +20,6 @@ QString HostWithoutBrackets(const std::string& address) {
 }
 
 }  // namespace
-
-std::string PortTakenText(int port) { return "Порт " + std::to_string(port) + " занят"; }
-
-std::string PortUnavailableText(int port) {
-  return "Порт " + std::to_string(port) + " недоступен";
-}
-
-TLanLink::TLanLink(TScreenData& screen, IDialogPanel& panel, TTimers& timers, int lanPort,
-                   int connectLimitMs, QObject* parent)
-    : TLanLink(timers, lanPort, connectLimitMs, parent) {
-  SetScreens(screen, panel);
-}
 
 TLanLink::TLanLink(TTimers& timers, int lanPort, int connectLimitMs, QObject* parent)
     : QObject(parent),
@@ -50,26 +38,15 @@ TLanLink::TLanLink(TTimers& timers, int lanPort, int connectLimitMs, QObject* pa
   connect(ss1, &QTcpServer::newConnection, this, &TLanLink::ss1ClientConnect);
 }
 
-void TLanLink::SetScreens(TScreenData& screenData, IDialogPanel& dialogPanel) {
-  screen = &screenData;
-  panel = &dialogPanel;
-}
-
 TLanLink::~TLanLink() {
   // The timers belong to the copy and may outlive the link; their handlers
   // hold `this`.
   timers.FreeTimers(tagConnectLimit);
-  timers.FreeTimers(tagRestorePrompt);
   // The sockets go with this object and report their closing as they go;
   // by then nothing here may hear it.
   cs1->disconnect(this);
   ss1->disconnect(this);
   for (QTcpSocket* client : ss1->findChildren<QTcpSocket*>()) client->disconnect(this);
-}
-
-void TLanLink::SetSerialLink(ISender* sender, ILinkControl* control) {
-  serialSender = sender;
-  serialControl = control;
 }
 
 // ---------------------------------------------------------------------------
@@ -161,13 +138,13 @@ void TLanLink::ConnectToServer(const std::string& address) {
   if (address.empty()) return;
   serverAddress = address;
   SetHost(address);
-  // A new attempt makes an old failure notice stale.
-  timers.FreeTimers(tagRestorePrompt);
   SetClientActive(true);
 }
 
 // ---------------------------------------------------------------------------
 // Sending
+
+bool TLanLink::Carries() const { return ss1->isListening() || ClientActive(); }
 
 void TLanLink::SendToOpponent(const std::string& text) {
   if (ss1->isListening()) {
@@ -175,19 +152,13 @@ void TLanLink::SendToOpponent(const std::string& text) {
     if (ServerConnected()) ss1Connection->write(QByteArray::fromStdString(FrameForTcp(text)));
     return;
   }
-  if (ClientActive()) {
-    cs1->write(QByteArray::fromStdString(FrameForTcp(text)));
-    return;
-  }
-  if (serialSender) serialSender->SendToOpponent(text);
+  if (ClientActive()) cs1->write(QByteArray::fromStdString(FrameForTcp(text)));
 }
 
 // ---------------------------------------------------------------------------
 // ILinkControl
 
-bool TLanLink::IsServerCopy() const {
-  return ss1->isListening() || (serialControl && serialControl->IsServerCopy());
-}
+bool TLanLink::IsServerCopy() const { return ss1->isListening(); }
 
 void TLanLink::CloseLinks() {
   SetServerActive(false);
@@ -195,8 +166,6 @@ void TLanLink::CloseLinks() {
   // Whatever the closed link still had on its way is no longer the match's.
   reader.Reset();
 }
-
-bool TLanLink::CarrierDetect() const { return serialControl && serialControl->CarrierDetect(); }
 
 // ---------------------------------------------------------------------------
 // cs1
@@ -243,25 +212,7 @@ void TLanLink::ConnectLimitReached() {
 void TLanLink::FailConnectionAttempt() {
   attemptRunning = false;
   timers.FreeTimers(tagConnectLimit);
-  if (screen && screen->panelShown && screen->screenState == ssLanEnterHost) {
-    screen->promptColour = clRed;
-    screen->promptText = kServerNotFoundText;
-    // Not re-centred: the text starts where the prompt started.
-    panel->PaintDialogPanel(true);
-    timers.FreeTimers(tagRestorePrompt);
-    timers.CreateTimer(tagRestorePrompt, kRestorePromptMs, [this] { RestoreHostPrompt(); });
-  }
-  if (onConnectionFailed) onConnectionFailed();
-}
-
-void TLanLink::RestoreHostPrompt() {
-  if (screen && screen->screenState == ssLanEnterHost) {
-    screen->screenButtons[btnPanelMid].visible = true;
-    screen->promptColour = clBlack;
-    screen->promptText = kHostPromptText;
-    panel->PaintDialogPanel(true);
-  }
-  timers.FreeTimers(tagRestorePrompt);
+  if (onEvent) onEvent(TLinkEvent{leConnectFailed});
 }
 
 // ---------------------------------------------------------------------------
@@ -339,13 +290,9 @@ void TLanLink::CloseConnection(QTcpSocket* socket) {
 }
 
 void TLanLink::ShowPortError(int errorCode) {
-  if (!screen || screen->screenState != ssLanWaitClient) return;
-  screen->promptColour = clRed;
-  screen->promptText = errorCode == QAbstractSocket::AddressInUseError
-                           ? PortTakenText(port)
-                           : PortUnavailableText(port);
-  panel->CentreDialogTexts();
-  panel->PaintDialogPanel(true);
+  const TLinkEventKind kind =
+      errorCode == QAbstractSocket::AddressInUseError ? lePortTaken : lePortUnavailable;
+  if (onEvent) onEvent(TLinkEvent{kind, port});
 }
 
 }  // namespace zervik

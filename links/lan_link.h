@@ -5,8 +5,8 @@
 //
 // The link hands what arrives to the match: a connection that stands calls
 // the link-up handler, every message cut from the bytes read goes to the
-// message handler. It also shows the link's own errors in the dialog
-// panel's prompt (a failed connection attempt, a port already taken).
+// message handler. Its own failures (an attempt that failed, a port already
+// taken) it reports as events; the screens choose what to show.
 #pragma once
 
 #include <QObject>
@@ -16,9 +16,8 @@
 #include <string>
 
 #include "core/services.h"
-#include "platform/settings.h"
+#include "platform/base/settings.h"
 #include "protocol/link_control.h"
-#include "protocol/screen_state.h"
 #include "protocol/wire.h"
 
 class QTcpServer;
@@ -37,30 +36,14 @@ inline constexpr int kConnectLimitMs = 15000;
 // this tag.
 inline constexpr int tagConnectLimit = 36;
 
-inline constexpr const char* kHostPromptText = "Укажите ip адрес или имя сервера:";
-inline constexpr const char* kServerNotFoundText = "Сервер с таким именем не найден";
-
-// The text shown in red on the waiting screen when `port` cannot be
-// listened on.
-std::string PortTakenText(int port);
-std::string PortUnavailableText(int port);
-
 class TLanLink : public QObject, public ISender, public ILinkControl {
   Q_OBJECT
 
  public:
-  // The screen data, the panel and the timers are the copy's own and must
-  // outlive the link. `connectLimitMs` is wall-clock time as the timers
-  // count it.
-  TLanLink(TScreenData& screen, IDialogPanel& panel, TTimers& timers,
-           int lanPort = kDefaultLanPort, int connectLimitMs = kConnectLimitMs,
-           QObject* parent = nullptr);
-  // Without screens yet (their owner may be built after the link, since it
-  // needs the link as its sender); until SetScreens the link's errors show
-  // nothing in the panel.
+  // The timers must outlive the link. `connectLimitMs` is wall-clock time
+  // as the timers count it.
   explicit TLanLink(TTimers& timers, int lanPort = kDefaultLanPort,
                     int connectLimitMs = kConnectLimitMs, QObject* parent = nullptr);
-  void SetScreens(TScreenData& screen, IDialogPanel& panel);
   ~TLanLink() override;
   TLanLink(const TLanLink&) = delete;
   TLanLink& operator=(const TLanLink&) = delete;
@@ -69,14 +52,9 @@ class TLanLink : public QObject, public ISender, public ILinkControl {
   // match controller's LinkEstablished and HandleOpponentMessage).
   std::function<void()> onLinkEstablished;
   TMessageHandler onOpponentMessage;
-  // A connection attempt has failed (refused, unreachable, no such name,
-  // the time limit), whatever screen is shown. For a driver without a
-  // panel; the panel's prompt is told separately.
-  std::function<void()> onConnectionFailed;
-
-  // The serial line behind the LAN link in SendToOpponent's order, and the
-  // modem's side of ILinkControl. Either may be null.
-  void SetSerialLink(ISender* serialSender, ILinkControl* serialControl);
+  // What went wrong: a connection attempt failed (refused, unreachable,
+  // no such name, the time limit), the port cannot be listened on.
+  std::function<void(const TLinkEvent& event)> onEvent;
 
   // The last address given to ConnectToServer (kept in the settings).
   std::string serverAddress;
@@ -110,10 +88,13 @@ class TLanLink : public QObject, public ISender, public ILinkControl {
   // ---- ISender ----
   void SendToOpponent(const std::string& text) override;
 
+  // Whether a socket carries the match (or waits for one to).
+  bool Carries() const;
+
   // ---- ILinkControl ----
   bool IsServerCopy() const override;
   void CloseLinks() override;
-  bool CarrierDetect() const override;
+  bool CarrierDetect() const override { return false; }
 
  private:
   // Socket events.
@@ -125,8 +106,7 @@ class TLanLink : public QObject, public ISender, public ILinkControl {
   void ss1ClientRead();
   void ss1ClientError(QAbstractSocket::SocketError error);
   void ss1ClientDisconnect();
-  // Timer handlers.
-  void RestoreHostPrompt();
+  // Timer handler.
   void ConnectLimitReached();
 
   void FailConnectionAttempt();
@@ -134,8 +114,6 @@ class TLanLink : public QObject, public ISender, public ILinkControl {
   void ShowPortError(int errorCode);
   void CloseConnection(QTcpSocket* socket);
 
-  TScreenData* screen = nullptr;
-  IDialogPanel* panel = nullptr;
   TTimers& timers;
   int connectLimitMs;
   std::string host;
@@ -149,9 +127,6 @@ class TLanLink : public QObject, public ISender, public ILinkControl {
   // client is turned away until ss1 listens anew.
   bool ss1Taken = false;
   bool attemptRunning = false;
-
-  ISender* serialSender = nullptr;
-  ILinkControl* serialControl = nullptr;
 
   // Both sockets feed one reader; only one of them carries a match.
   TTcpReader reader;

@@ -1,14 +1,10 @@
 #include "links/modem_link.h"
 
-#include "platform/settings.h"
-#include "platform/timers.h"
+#include "platform/base/settings.h"
+#include "platform/base/timers.h"
 #include "protocol/match.h"
 
 namespace zervik {
-
-std::string PortNotFoundText(const std::string& portName) {
-  return "Порт " + portName + " не найден";
-}
 
 std::string RestoreCutDrawText(const std::string& utf8Message) {
   if (utf8Message == "logl1") return "logl1/2-1/2";
@@ -28,18 +24,18 @@ TModemLink::TModemLink(TSettings& settings, TTimers& timers, int timerTagOffset)
   modem.OnCommandTimeout = [this] { modemCommandTimeout(); };
   modem.OnNoCarrier = [this] { modemNoCarrier(); };
   modem.OnNoDialTone = [this] {
-    if (state == lsDialling) ShowFailure(kNoDialToneText);
+    if (state == lsDialling) Report(leNoDialTone);
   };
   modem.OnVoice = [this] {
-    if (state == lsDialling) ShowFailure(kVoiceText);
+    if (state == lsDialling) Report(leVoice);
   };
   modem.OnDialTimeout = [this] {
-    if (state == lsDialling) ShowFailure(kNoAnswerText);
+    if (state == lsDialling) Report(leNoAnswer);
   };
   modem.OnError = [this] {
-    if (state == lsDialling) ShowFailure(kModemErrorText);
+    if (state == lsDialling) Report(leModemError);
     // An ERROR to the initialisation is a modem that cannot wait for calls.
-    if (state == lsWaitingForCall) ShowFailure(kInitFailedText);
+    if (state == lsWaitingForCall) Report(leInitFailed);
   };
   modem.OnAnswerTimeout = [this] { modemAnswerFailed(); };
 }
@@ -50,11 +46,6 @@ TModemLink::~TModemLink() {
   VaComm1.Close();
 }
 
-void TModemLink::SetScreens(TScreenData& screenData, IDialogPanel& dialogPanel) {
-  screen = &screenData;
-  panel = &dialogPanel;
-}
-
 void TModemLink::SetMatch(TMatch* matchController) { match = matchController; }
 
 bool TModemLink::ModemLinkUp() const { return state == lsMatch && (!match || match->modemLinkUp); }
@@ -63,7 +54,6 @@ bool TModemLink::ModemLinkUp() const { return state == lsMatch && (!match || mat
 // The screens' operations
 
 void TModemLink::CloseAllLinks() {
-  if (closeLanSockets) closeLanSockets();
   VaComm1.Close();
   // A command still waiting would report its time-out on whatever screen
   // is shown by then.
@@ -83,19 +73,18 @@ void TModemLink::ChooseDefaultModemPort() {
 }
 
 bool TModemLink::OpenPortFor(TLinkState next) {
-  if (closeLanSockets) closeLanSockets();
   VaComm1.PortNum = settings.modemPort;
   modem.Cancel();
   state = next;
   if (!VaComm1.Open()) return true;
-  ShowPortError();
+  ReportPortError();
   return false;
 }
 
 void TModemLink::StartAnswerMode() {
   if (!OpenPortFor(lsWaitingForCall)) return;
   modem.RingDetect = rdMsg;
-  if (modem.Init()) ShowPortError();
+  if (modem.Init()) ReportPortError();
 }
 
 void TModemLink::CancelModemCommand() { modem.Cancel(); }
@@ -105,38 +94,28 @@ void TModemLink::StartDialling(const std::string& number) {
   if (!OpenPortFor(lsDialling)) return;
   const char* dialCommand = settings.pulseDialling ? "DIALCMD=ATDP" : "DIALCMD=ATDT";
   if (modem.Config.size() > 1) modem.Config[1] = dialCommand;
-  if (modem.Dial(number)) ShowFailure(kModemErrorText);
+  if (modem.Dial(number)) Report(leModemError);
 }
 
 void TModemLink::ccomportChange(int itemIndex) { settings.modemPort = itemIndex + 1; }
 
 // ---------------------------------------------------------------------------
-// Prompts
+// Reports
 
-void TModemLink::ShowPrompt(const std::string& text, TColor colour) {
-  if (!screen || !panel) return;
-  screen->promptColour = colour;
-  screen->promptText = text;
-  panel->CentreDialogTexts();
-  panel->PaintDialogPanel(true);
+void TModemLink::Report(TLinkEventKind kind) {
+  if (onEvent) onEvent(TLinkEvent{kind});
 }
 
-void TModemLink::ShowFailure(const std::string& text) {
-  ShowPrompt(text, clRed);
-  if (onFailure) onFailure(text);
+void TModemLink::ReportPortError() {
+  if (onEvent) onEvent(TLinkEvent{lePortNotFound, 0, VaComm1.PortName()});
 }
-
-void TModemLink::ShowPortError() { ShowFailure(PortNotFoundText(VaComm1.PortName())); }
 
 // ---------------------------------------------------------------------------
 // The modem's events
 
 void TModemLink::modemRingDetect(int, bool& acceptCall) {
   acceptCall = true;
-  if (!screen || !panel) return;
-  screen->promptText = kRingText;
-  panel->CentreDialogTexts();
-  panel->PaintDialogPanel(true);
+  Report(leRinging);
 }
 
 void TModemLink::modemConnect(const std::string&) {
@@ -149,17 +128,17 @@ void TModemLink::modemConnect(const std::string&) {
 }
 
 void TModemLink::modemBusy() {
-  if (state == lsDialling) ShowFailure(kBusyText);
+  if (state == lsDialling) Report(leBusy);
 }
 
 void TModemLink::modemCommandTimeout() {
-  if (state == lsWaitingForCall) ShowFailure(kInitFailedText);
+  if (state == lsWaitingForCall) Report(leInitFailed);
 }
 
 void TModemLink::modemNoCarrier() {
   switch (state) {
     case lsDialling:
-      ShowFailure(kNoCarrierText);
+      Report(leNoCarrier);
       break;
     case lsWaitingForCall:
       modemAnswerFailed();
@@ -179,7 +158,7 @@ void TModemLink::modemNoCarrier() {
 // The caller hung up before the modems connected: the modem waits for the
 // next ring as before.
 void TModemLink::modemAnswerFailed() {
-  if (state == lsWaitingForCall) ShowPrompt(kWaitingForCallText, clBlack);
+  if (state == lsWaitingForCall) Report(leCallerHungUp);
 }
 
 // ---------------------------------------------------------------------------
@@ -216,7 +195,6 @@ bool TModemLink::IsServerCopy() const { return ModemLinkUp() && modem.RingDetect
 
 void TModemLink::CloseLinks() {
   // The port stays open until the main menu closes it.
-  if (closeLanSockets) closeLanSockets();
 }
 
 bool TModemLink::CarrierDetect() const { return !carrierLost && VaComm1.GetModemStatus(msRlsd); }

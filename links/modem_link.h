@@ -19,10 +19,9 @@
 #include <string>
 
 #include "core/services.h"
-#include "platform/modem.h"
-#include "platform/qt_serial_port.h"
+#include "platform/base/modem.h"
+#include "platform/qt/qt_serial_port.h"
 #include "protocol/link_control.h"
-#include "protocol/screen_state.h"
 #include "protocol/wire.h"
 
 namespace zervik {
@@ -35,19 +34,6 @@ struct TSettings;
 
 inline constexpr int kProbedModemPort = 3;    // preselected when it opens
 inline constexpr int kFallbackModemPort = 1;  // otherwise
-
-inline constexpr const char* kWaitingForCallText = "Ожидание соединения...";
-inline constexpr const char* kRingText = "Подключение...";
-inline constexpr const char* kBusyText = "Линия занята";
-inline constexpr const char* kInitFailedText = "Ошибка при инициализации модема";
-inline constexpr const char* kNoCarrierText = "Нет несущей";
-inline constexpr const char* kNoDialToneText = "Нет гудка";
-inline constexpr const char* kModemErrorText = "Ошибка модема";
-inline constexpr const char* kVoiceText = "Ответил голос";
-inline constexpr const char* kNoAnswerText = "Абонент не отвечает";
-
-// "Порт COM3 не найден": `portName` is the device name with its number.
-std::string PortNotFoundText(const std::string& portName);
 
 // On a serial link: a received message as the match must see it ("logl1"
 // is "logl1/2-1/2", "lognl1" is "lognl1/2-1/2"); every other message as it
@@ -64,28 +50,24 @@ class TModemLink : public ISender, public ILinkControl {
   TModemLink(const TModemLink&) = delete;
   TModemLink& operator=(const TModemLink&) = delete;
 
-  // Screens and match may come after construction; until
-  // then the prompts show nothing, and so on.
-  void SetScreens(TScreenData& screen, IDialogPanel& panel);
   // modemLinkUp lives in the match; a NO CARRIER during a match goes there
-  // as a lost carrier.
+  // as a lost carrier. The match may come after construction.
   void SetMatch(TMatch* match);
-  // CloseLanSockets of the LAN link, when the program has one.
-  std::function<void()> closeLanSockets;
 
   // The match's LinkEstablished (called after modemLinkUp is set) and
   // HandleOpponentMessage.
   std::function<void()> onLinkEstablished;
   TMessageHandler onOpponentMessage;
-  // For a driver without a panel: a failure the dialling or waiting screen
-  // shows in red, with that text.
-  std::function<void(const std::string& text)> onFailure;
+  // What the modem says outside a match: a ring, a failure of the port, of
+  // the initialisation or of the call.
+  std::function<void(const TLinkEvent& event)> onEvent;
 
   TVaComm VaComm1;
   TModem modem;
   TSerialCapture VaCapture1;
 
   // ---- Called by the screens ----
+  // The serial port closed and the modem's waiting command cancelled.
   void CloseAllLinks();
   void ChooseDefaultModemPort();
   void StartAnswerMode();
@@ -114,16 +96,13 @@ class TModemLink : public ISender, public ILinkControl {
   // The LAN sockets closed, the chosen port opened for `next`; false (after
   // the port error) when it does not open.
   bool OpenPortFor(TLinkState next);
-  void ShowPortError();
-  void ShowPrompt(const std::string& text, TColor colour);
-  void ShowFailure(const std::string& text);
+  void Report(TLinkEventKind kind);
+  void ReportPortError();
   void modemNoCarrier();
   void modemAnswerFailed();
   void PortDataReceived(std::string_view bytes);
 
   TSettings& settings;
-  TScreenData* screen = nullptr;
-  IDialogPanel* panel = nullptr;
   TMatch* match = nullptr;
   // What the link is doing, for the responses that mean different things
   // while dialling, waiting for a call and during a match.

@@ -1,7 +1,7 @@
 #include "protocol/chat.h"
 
 #include "core/game.h"
-#include "platform/text_encoding.h"
+#include "platform/base/text_encoding.h"
 
 namespace zervik {
 

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "core/game.h"
-#include "platform/timers.h"
+#include "platform/base/timers.h"
 #include "protocol/chat.h"
 
 namespace zervik {

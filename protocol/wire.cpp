@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/text_encoding.h"
+#include "platform/base/text_encoding.h"
 
 namespace zervik {
 namespace {

@@ -1,77 +1,27 @@
-// The banner notices: one line of bold text in a small box that grows out of
-// the board centre (Tag 40), stays for its hold time (Tag 41) and shrinks
-// back (Tag 42). One banner is on the board at a time; the rest wait in a
-// queue of twenty slots. The banner is the window's sprite slot 33, drawn
-// over the pieces by RedrawPieces.
+// The banners' pixels: the banner queue decides what is shown and how big;
+// this view draws the notice in bold on the panel face and hands each frame
+// to the main window, which draws it over the pieces as sprite slot 33.
 #pragma once
 
-#include <array>
-#include <string>
-
-#include "core/services.h"
-#include "core/types.h"
+#include "flow/banner_queue.h"
 
 namespace zervik {
 
 class TForm1;
-class TTimers;
-class IDialogPanel;
 
-inline constexpr int kBannerQueueSize = 20;
-// Where the corner of a banner that has ended is parked: off the canvas.
-inline constexpr int kBannerParkedXY = 1000;
-inline constexpr int kBannerTextMarginX = 40;  // picture width = text width + 40
-inline constexpr int kBannerTextMarginY = 10;
-
-struct TBannerRequest {
-  std::string text;  // empty: a free slot
-  int holdMs = 0;
-  TColor textColour = clBlack;
-  bool turnValue = false;
-  bool setTurnOnClose = false;
-  bool mainMenuOnClose = false;
-};
-
-class TBanners : public IBanners {
+class TBannerView final : public IBannerView {
  public:
-  // The window, the timers and the panel must outlive the banners.
-  TBanners(TForm1& form, TTimers& timers, IDialogPanel& panel);
-  ~TBanners() override;
-  TBanners(const TBanners&) = delete;  // the timers' handlers point here
-  TBanners& operator=(const TBanners&) = delete;
+  // The window must outlive the view.
+  explicit TBannerView(TForm1& form) : form(form) {}
 
-  void ShowBanner(const std::string& text, int holdMs, TColor textColour, bool turnValue,
-                  bool setTurnOnClose, bool mainMenuOnClose) override;
-
-  void BannerGrowTick();
-  void BannerHoldEnd();
-  void BannerShrinkTick();
-
-  // Notices waiting behind the one shown.
-  int Pending() const;
-  // Notices dropped because all twenty slots were taken.
-  int dropped = 0;
-
-  std::array<TBannerRequest, kBannerQueueSize> bannerQueue{};
-  // The notice being shown.
-  std::string bannerText;
-  int bannerHoldMs = 0;
-  bool bannerTurnValue = false;
-  bool bannerSetTurn = false;
-  bool bannerToMainMenu = false;
-  float bannerPosX = 0, bannerPosY = 0;
-  float bannerCurWidth = 0, bannerCurHeight = 0;
-  float bannerStepX = 0, bannerStepY = 0;
+  int BoldTextWidth(const std::string& text) const override;
+  int BoldTextHeight() const override;
+  void BannerStarted(const TBannerNotice& notice, int width, int height) override;
+  void BannerFrame(int width, int height) override;
+  void BannerEnded() override;
 
  private:
-  // Resizes the shown frame to the current size, stretches the full
-  // picture into it and outlines it.
-  void DrawBannerFrame();
-  void SetCorner();
-
   TForm1& form;
-  TTimers& timers;
-  IDialogPanel& panel;
 };
 
 }  // namespace zervik

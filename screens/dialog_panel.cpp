@@ -1,19 +1,16 @@
-// The panel itself: drawing, centring and the Tag 34 animation.
+// The dialog panel's drawing on the board canvas and its real fields.
 #include "screens/dialog_panel.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPainter>
 
-#include "platform/timers.h"
-#include "protocol/match.h"
+#include "platform/qt/qt_canvas.h"
 #include "shell/form1.h"
 
 namespace zervik {
 
 namespace {
-
-int Trunc(float value) { return static_cast<int>(value); }
 
 // Outlines `r` the way a GDI rectangle does: the outline lies on the
 // rectangle's outermost pixels, right and bottom exclusive.
@@ -24,63 +21,75 @@ void OutlineRect(QPainter& painter, const TRect& r) {
 
 }  // namespace
 
-TDialogPanel::TDialogPanel(TForm1& form, TTimers& timers)
-    : form(form), screen(form.screen), timers(timers) {}
+TDialogPanelView::TDialogPanelView(TForm1& form) : form(form) {}
 
-TDialogPanel::~TDialogPanel() { timers.FreeTimers(tagDialogPanel); }
-
-int TDialogPanel::CentreX() const { return form.game.boardLeft + form.game.boardWidth / 2; }
-int TDialogPanel::CentreY() const { return form.game.boardTop + form.game.boardHeight / 2; }
-
-TRect TDialogPanel::CurrentPanelRect() const {
-  const int w = Trunc(form.panelWidth);
-  const int h = Trunc(form.panelHeight);
-  const int left = CentreX() - w / 2;
-  const int top = CentreY() - h / 2;
-  return TRect{left, top, left + w, top + h};
+int TDialogPanelView::TextWidth(const std::string& text) const {
+  return zervik::TextWidth(form.windowFont, QString::fromStdString(text));
 }
 
-int TDialogPanel::TextWidthOf(const std::string& text) const {
-  return TextWidth(form.windowFont, QString::fromStdString(text));
+int TDialogPanelView::TextHeight() const { return zervik::TextHeight(form.windowFont); }
+
+bool TDialogPanelView::CanDraw() const { return !form.boardCanvas.isNull(); }
+
+std::string TDialogPanelView::FieldText() const { return form.eip->text().toStdString(); }
+
+void TDialogPanelView::SetFieldText(const std::string& text) {
+  form.eip->setText(QString::fromStdString(text));
 }
 
-int TDialogPanel::TextHeightOfFont() const { return TextHeight(form.windowFont); }
+void TDialogPanelView::FieldsChanged() {
+  if (!flow) return;
+  const TFieldPlace& text = flow->fields[pfText];
+  const TFieldPlace& ports = flow->fields[pfPortList];
+  form.eip->setGeometry(text.left, text.top, text.width, form.eip->height());
+  form.ccomport->setGeometry(ports.left, ports.top, ports.width, form.ccomport->height());
+  form.eip->setVisible(text.shown);
+  if (ports.shown && !portListShown) {
+    // The list opens on the port of the settings.
+    form.ccomport->setCurrentIndex(form.settings.modemPort - 1);
+  }
+  portListShown = ports.shown;
+  form.ccomport->setVisible(ports.shown);
+}
+
+void TDialogPanelView::CopyBoardToWindow() { form.CopyBoardToWindow(form.boardRect); }
 
 // ---------------------------------------------------------------------------
-// Drawing
+// The screen
 
-void TDialogPanel::PaintDialogPanel(bool copyToWindow) {
-  if (!screen.panelShown || form.boardCanvas.isNull()) return;
+void TDialogPanelView::PaintPanel(bool copyToWindow) {
+  if (!flow || form.boardCanvas.isNull()) return;
+  const TScreenData& screen = form.screen;
   {
     QPainter painter(&form.boardCanvas);
     painter.setFont(form.windowFont);
     // 1. The panel body. Its height is 0 while an old panel closes, so a
     //    repaint then draws no old body over the animation.
-    const TRect body = CurrentPanelRect();
+    const TRect body = flow->CurrentPanelRect();
     if (!body.IsEmpty()) {
       painter.setPen(ToQColor(clPanelBorder));
       painter.setBrush(ToQColor(clPanelFace));
       OutlineRect(painter, body);
     }
-    const int th = TextHeightOfFont();
+    const int th = TextHeight();
     // 2. The prompt, on an opaque face: a long one runs past the panel.
-    if (promptVisible) {
+    if (flow->promptVisible) {
       const QString prompt = QString::fromStdString(screen.promptText);
-      painter.fillRect(promptLeft, promptTop, TextWidth(form.windowFont, prompt), th,
-                       ToQColor(clPanelFace));
+      painter.fillRect(flow->promptLeft, flow->promptTop, zervik::TextWidth(form.windowFont, prompt),
+                       th, ToQColor(clPanelFace));
       painter.setPen(ToQColor(screen.promptColour));
-      TextOutAt(painter, promptLeft, promptTop, prompt);
+      TextOutAt(painter, flow->promptLeft, flow->promptTop, prompt);
     }
     // 3. The tone/pulse switch with its glyph.
-    if (dialModeVisible) {
-      const QString text = QString::fromStdString(dialModeText);
-      painter.fillRect(dialModeLeft, dialModeTop, TextWidth(form.windowFont, text), th,
-                       ToQColor(clPanelFace));
+    if (flow->dialModeVisible) {
+      const QString text = QString::fromStdString(flow->dialModeText);
+      painter.fillRect(flow->dialModeLeft, flow->dialModeTop,
+                       zervik::TextWidth(form.windowFont, text), th, ToQColor(clPanelFace));
       painter.setPen(ToQColor(screen.promptColour));
-      TextOutAt(painter, dialModeLeft, dialModeTop, text);
+      TextOutAt(painter, flow->dialModeLeft, flow->dialModeTop, text);
       if (!form.toggleGlyphBitmap.isNull())
-        painter.drawImage(dialModeLeft - form.toggleGlyphBitmap.width() - kDialModeGlyphGap,
-                          dialModeTop + 2, form.toggleGlyphBitmap);
+        painter.drawImage(flow->dialModeLeft - form.toggleGlyphBitmap.width() - kDialModeGlyphGap,
+                          flow->dialModeTop + 2, form.toggleGlyphBitmap);
     }
     // 4. The visible panel buttons, captions centred on their faces.
     for (int i = btnPanelLow; i <= btnPanelTop; ++i) {
@@ -91,45 +100,16 @@ void TDialogPanel::PaintDialogPanel(bool copyToWindow) {
       const QString caption = QString::fromStdString(button.caption);
       painter.setPen(ToQColor(button.textColour));
       TextOutAt(painter,
-                button.left + form.buttonWidth / 2 - TextWidth(form.windowFont, caption) / 2,
+                button.left + form.buttonWidth / 2 - zervik::TextWidth(form.windowFont, caption) / 2,
                 button.top + form.buttonHeight / 2 - th / 2, caption);
     }
   }
-  if (copyToWindow) form.CopyBoardToWindow(form.boardRect);
-}
-
-void TDialogPanel::CentreDialogTexts() {
-  const int cx = CentreX();
-  promptLeft = cx - TextWidthOf(screen.promptText) / 2;
-  for (int i = btnPanelLow; i <= btnPanelTop; ++i)
-    screen.screenButtons[i].left = cx - form.buttonWidth / 2;
-  form.eip->move(cx - form.eip->width() / 2, form.eip->y());
-  form.ccomport->move(cx - form.ccomport->width() / 2, form.ccomport->y());
-  dialModeLeft = cx - TextWidthOf(dialModeText) / 2;
-}
-
-void TDialogPanel::HideDialogFields() {
-  for (int i = btnPanelLow; i <= btnPanelTop; ++i) screen.screenButtons[i].visible = false;
-  form.eip->hide();
-  form.ccomport->hide();
-  promptVisible = false;
-  dialModeVisible = false;
-  form.panelHeight = 0;
-}
-
-void TDialogPanel::VanishPanel() {
-  timers.FreeTimers(tagDialogPanel);
-  panelClosing = false;
-  form.eip->hide();
-  form.ccomport->hide();
-  if (form.boardCanvas.isNull()) return;
-  CopyArea(form.boardCanvas, form.backgroundCanvas, form.boardRect);
-  form.CopyBoardToWindow(form.boardRect);
+  if (copyToWindow) CopyBoardToWindow();
 }
 
 // The field's picture: the real control stays hidden until the panel has
 // opened, so the growing panel shows a painted one in its place.
-void TDialogPanel::PaintEditFieldPicture() {
+void TDialogPanelView::PaintEditFieldPicture() {
   const QRect field = form.eip->geometry();
   QPainter painter(&form.boardCanvas);
   painter.setFont(form.windowFont);
@@ -142,147 +122,53 @@ void TDialogPanel::PaintEditFieldPicture() {
   OutlineRect(painter, TRect{outer.left + 1, outer.top + 1, outer.right - 1, outer.bottom - 1});
   painter.setBrush(Qt::NoBrush);
   const QString text = form.eip->text();
-  if (TextWidth(form.windowFont, text) < field.width()) {
+  if (zervik::TextWidth(form.windowFont, text) < field.width()) {
     painter.setPen(ToQColor(clBlack));
     TextOutAt(painter, outer.left + 2, outer.top + 2, text);
   }
 }
 
-void TDialogPanel::DrawFrame() {
-  const TRect frame{Trunc(animLeft), Trunc(animTop), Trunc(animRight), Trunc(animBottom)};
+// ---------------------------------------------------------------------------
+// The course
+
+void TDialogPanelView::KeepClosingPicture(const TRect& rect) {
+  panelImage = form.boardCanvas.isNull() ? MakeSurface(rect.right - rect.left, rect.bottom - rect.top)
+                                         : form.boardCanvas.copy(ToQRect(rect));
+}
+
+void TDialogPanelView::KeepOpeningPicture(const TRect& rect, bool fieldPicture) {
+  panelBackground = form.boardCanvas.copy(ToQRect(rect));
+  PaintPanel(false);
+  if (fieldPicture) PaintEditFieldPicture();
+  panelImage = form.boardCanvas.copy(ToQRect(rect));
+}
+
+void TDialogPanelView::DrawPanelFrame(const TRect& rect, const TRect& frame) {
   {
     QPainter painter(&form.boardCanvas);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(form.panelRect.left, form.panelRect.top, form.panelBackground);
+    painter.drawImage(rect.left, rect.top, panelBackground);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (!frame.IsEmpty()) {
-      painter.drawImage(frame.ToQRect(), form.panelImage);
+      painter.drawImage(ToQRect(frame), panelImage);
       painter.setPen(ToQColor(clPanelBorder));
       painter.setBrush(Qt::NoBrush);
       OutlineRect(painter, frame);
     }
   }
   if (frameDrawn) frameDrawn(frame);
-  form.CopyBoardToWindow(form.boardRect);
+  CopyBoardToWindow();
 }
 
-// ---------------------------------------------------------------------------
-// The transition
-
-void TDialogPanel::OpenDialogPanel() {
-  ++transitionsBegun;
-  const bool closingRuns =
-      screen.panelInTransition && panelClosing && timers.HasTimer(tagDialogPanel);
-  screen.panelInTransition = true;
-  for (int i = btnPanelLow; i <= btnPanelTop; ++i) screen.screenButtons[i].enabled = false;
-  if (!closingRuns) {
-    // The panel now on the board (possibly 0 x 0) is what shrinks.
-    const float w = form.panelWidth;
-    const float h = form.panelHeight;
-    const int cx = CentreX();
-    const int cy = CentreY();
-    animLeft = static_cast<float>(cx) - w / 2;
-    animRight = static_cast<float>(cx) + w / 2;
-    animTop = static_cast<float>(cy) - h / 2;
-    animBottom = static_cast<float>(cy) + h / 2;
-    form.panelRect = CurrentPanelRect();
-    form.panelImage = form.boardCanvas.isNull()
-                          ? MakeSurface(form.panelRect.right - form.panelRect.left,
-                                        form.panelRect.bottom - form.panelRect.top)
-                          : form.boardCanvas.copy(form.panelRect.ToQRect());
-    screen.panelShown = true;
-    // A twentieth of the size per edge: 10 % of the width and height a tick.
-    animStepX = w / 20;
-    animStepY = h / 20;
-    panelClosing = true;
-  }
-  // A closing already under way simply goes on towards the new screen;
-  // either way one timer drives the animation, never two.
-  timers.FreeTimers(tagDialogPanel);
-  timers.CreateTimer(tagDialogPanel, kPanelTickMs, [this] { DialogPanelTick(); });
-  HideDialogFields();
-}
-
-void TDialogPanel::DialogPanelTick() {
-  if (form.boardCanvas.isNull()) return;  // the window has not been shown yet
-  Tick();
-}
-
-void TDialogPanel::Tick() {
-  if (panelClosing) {
-    if (animTop < animBottom) {
-      animLeft += animStepX;
-      animTop += animStepY;
-      animRight -= animStepX;
-      animBottom -= animStepY;
-      DrawFrame();
-      return;
-    }
-    const int state = screen.screenState;
-    if (state == ssStartGame || state == ssBoardOnly) {
-      FinishClosing(state);
-      return;
-    }
-    LayOutNewScreen();
-    return;
-  }
-  if (animBottom - animTop < form.panelHeight) {
-    animLeft -= animStepX;
-    animTop -= animStepY;
-    animRight += animStepX;
-    animBottom += animStepY;
-    DrawFrame();
-    return;
-  }
-  FinishOpening();
-}
-
-void TDialogPanel::FinishClosing(int state) {
-  timers.FreeTimers(tagDialogPanel);
-  const int transition = transitionsBegun;
-  screen.panelShown = false;
+void TDialogPanelView::ClearPanel() {
   CopyArea(form.boardCanvas, form.backgroundCanvas, form.boardRect);
-  if (match) {
-    if (state == ssStartGame)
-      match->StartGamePanelClosed();
-    else
-      match->BoardOnlyPanelClosed();
-  } else {
-    form.RedrawPieces(1);
-  }
-  form.CopyBoardToWindow(form.boardRect);
-  if (transition == transitionsBegun) screen.panelInTransition = false;
 }
 
-void TDialogPanel::LayOutNewScreen() {
-  SetUpDialogScreen();
-  form.panelRect = CurrentPanelRect();
-  form.panelBackground = form.boardCanvas.copy(form.panelRect.ToQRect());
-  PaintDialogPanel(false);
-  if (showsEditField) PaintEditFieldPicture();
-  form.panelImage = form.boardCanvas.copy(form.panelRect.ToQRect());
-  animStepX = form.panelWidth / 20;
-  animStepY = form.panelHeight / 20;
-  const int cx = CentreX();
-  const int cy = CentreY();
-  animLeft = static_cast<float>(cx) - animStepX;
-  animRight = static_cast<float>(cx) + animStepX;
-  animTop = static_cast<float>(cy) - animStepY;
-  animBottom = static_cast<float>(cy) + animStepY;
-  panelClosing = false;
-}
-
-void TDialogPanel::FinishOpening() {
-  // Freed first: an opening action may start the next transition, whose
-  // timer must live on.
-  timers.FreeTimers(tagDialogPanel);
-  const int transition = transitionsBegun;
-  RunOpeningAction(screen.screenState);
-  if (transition != transitionsBegun) return;
-  for (int i = btnPanelLow; i <= btnPanelTop; ++i) screen.screenButtons[i].enabled = true;
-  if (match) match->ApplyDeferredClaim();
-  PaintDialogPanel(true);
-  screen.panelInTransition = false;
+void TDialogPanelView::BoardReloaded() {
+  if (!flow || !form.screen.panelShown) return;
+  const TRect& rect = flow->panelRect;
+  panelBackground = form.boardCanvas.copy(rect.left, rect.top, static_cast<int>(flow->panelWidth),
+                                          static_cast<int>(flow->panelHeight));
 }
 
 }  // namespace zervik

@@ -4,12 +4,13 @@
 
 #include "links/lan_link.h"
 #include "protocol/match.h"
-#include "screens/dialog_panel.h"
+#include "flow/screen_flow.h"
+#include "protocol/screen_texts.h"
 #include "shell/form1.h"
 
 namespace zervik {
 
-TMenuBar::TMenuBar(TForm1& form, TMatch& match, TDialogPanel& panel, TLanLink* lan)
+TMenuBar::TMenuBar(TForm1& form, TMatch& match, TScreenFlow& panel, TLanLink* lan)
     : form(form), match(match), panel(panel), lan(lan) {
   askExitQuestion = [&form] {
     QMessageBox box(QMessageBox::NoIcon, QString(), QString::fromUtf8(kExitQuestion),

@@ -10,17 +10,15 @@
 
 namespace zervik {
 
-class TDialogPanel;
 class TForm1;
 class TLanLink;
 class TMatch;
-
-inline constexpr const char* kExitQuestion = "Вы уверены, что хотите выйти?";
+class TScreenFlow;
 
 class TMenuBar : public IWindowMouse {
  public:
   // Everything must outlive the menu; the LAN link may be null (no link).
-  TMenuBar(TForm1& form, TMatch& match, TDialogPanel& panel, TLanLink* lan);
+  TMenuBar(TForm1& form, TMatch& match, TScreenFlow& panel, TLanLink* lan);
 
   // The Yes/No question before leaving; true for Yes. The default is a
   // message box with an empty title.
@@ -50,7 +48,7 @@ class TMenuBar : public IWindowMouse {
 
   TForm1& form;
   TMatch& match;
-  TDialogPanel& panel;
+  TScreenFlow& panel;
   TLanLink* lan;
 };
 

@@ -19,6 +19,8 @@
 #include <QTextEdit>
 #include <ctime>
 
+#include "flow/screen_flow.h"
+#include "protocol/screen_texts.h"
 #include "shell/form2.h"
 
 namespace zervik {
@@ -28,12 +30,8 @@ namespace {
 constexpr int kChatTop = 168;
 constexpr int kChatWidth = 200;
 constexpr int kChatGap = 7;  // between the record panel and the chat entry
-constexpr int kEntryHeight = 18;
-constexpr int kFieldWidth = 200;
-constexpr int kComboHeight = 21;
 constexpr int kPromotionWidth = 265;
 constexpr int kPromotionHeight = 70;
-constexpr int kComPorts = 6;
 
 std::string ResolveIniPath(const TForm1Options& options) {
   if (!options.iniPath.empty()) return options.iniPath;
@@ -118,7 +116,7 @@ void TForm1::CreateControls() {
   eip->hide();
 
   ccomport = new QComboBox(this);
-  for (int n = 1; n <= kComPorts; ++n) ccomport->addItem(QStringLiteral("COM%1").arg(n));
+  for (int n = kFirstModemPort; n <= kModemPortCount; ++n) ccomport->addItem(QStringLiteral("COM%1").arg(n));
   ccomport->setEditable(false);
   ccomport->setGeometry(0, 0, kFieldWidth, kComboHeight);
   ccomport->hide();
@@ -161,13 +159,11 @@ void TForm1::FormCreate() {
   // 4-5. Board corner and the menu entries of the button table.
   game.boardLeft = kBoardLeftPlain;
   game.boardTop = 9;
-  static const std::array<const char*, 5> captions = {
-      "Новая игра", "Опции", "О программе", "Выход", "Предложить ничью"};
   for (int i = 0; i < 5; ++i) {
     TScreenButton& button = screen.screenButtons[i];
     button.left = game.boardLeft + kMenuOffset;
     button.top = kMenuTops[i];
-    button.caption = captions[i];
+    button.caption = kMenuCaptions[i];
     button.visible = true;
     button.enabled = i != btnNewGame && i != btnDraw;
     button.textColour = button.enabled ? clBlack : clSilver;
@@ -194,8 +190,6 @@ void TForm1::FormCreate() {
   bannerFrame = QImage();
   bannerImage = QImage();
   boardBitmap = QImage();
-  panelImage = QImage();
-  panelBackground = QImage();
   for (TPiecePicture& picture : pieceBitmaps) picture.Clear();
 
   // 9. The three bitmaps compiled into the executable. A failing one is
@@ -238,7 +232,7 @@ void TForm1::FormCreate() {
   // 16. The clock seeds the generator of the colour toss.
   const unsigned seconds = options_.clockSeconds ? options_.clockSeconds()
                                                  : static_cast<unsigned>(std::time(nullptr));
-  random.seed(seconds);
+  tossSeed = seconds;
 }
 
 void TForm1::FormActivate() {

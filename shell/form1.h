@@ -18,17 +18,16 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "core/game.h"
 #include "core/services.h"
-#include "platform/ini_file.h"
+#include "platform/base/ini_file.h"
 #include "core/silent_services.h"
-#include "platform/qt_canvas.h"
-#include "platform/qt_sound.h"
-#include "platform/qt_timers.h"
-#include "platform/settings.h"
+#include "platform/qt/qt_canvas.h"
+#include "platform/qt/qt_sound.h"
+#include "platform/qt/qt_timers.h"
+#include "platform/base/settings.h"
 #include "protocol/screen_state.h"
 #include "shell/skin_files.h"
 #include "shell/window_seams.h"
@@ -131,16 +130,9 @@ class TForm1 : public QWidget, public IGameView, public IRecordPanel {
   QImage bannerFrame;  // the banner as currently drawn
   QImage bannerImage;  // the banner at full size
 
-  // ---- Dialog panel pictures and rectangle (driven by the panel) ----
-  QImage panelImage;
-  QImage panelBackground;
-  TRect panelRect;
-  float panelWidth = 0;
-  float panelHeight = 0;
-
   bool activatedOnce = false;
-  // Seeded from the clock at start-up; its one user is the colour toss.
-  std::mt19937 random;
+  // The seed of the colour toss, taken from the clock at start-up.
+  unsigned tossSeed = 0;
 
   // ---- Controls ----
   QTextEdit* mchat = nullptr;

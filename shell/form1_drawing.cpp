@@ -28,7 +28,7 @@ void TForm1::DrawPiece(QImage& surface, int code, int x, int y) const {
 
 void TForm1::CopyBoardToWindow(const TRect& area) {
   CopyArea(windowBuffer, boardCanvas, area);
-  update(area.ToQRect());
+  update(ToQRect(area));
 }
 
 void TForm1::CreateBoardCanvases() {
@@ -129,8 +129,8 @@ void TForm1::DrawFrameLine(QPainter& painter) {
 void TForm1::DrawCoordinateLabels(QPainter& painter) {
   // The strips are cleared first: antialiased text painted over itself
   // grows darker each time, and the frame is drawn after every move.
-  painter.fillRect(kRankStrip.ToQRect(), ToQColor(clPanelFace));
-  painter.fillRect(kFileStrip.ToQRect(), ToQColor(clPanelFace));
+  painter.fillRect(ToQRect(kRankStrip), ToQColor(clPanelFace));
+  painter.fillRect(ToQRect(kFileStrip), ToQColor(clPanelFace));
   const QFont bold = WindowFont(true);
   painter.setFont(bold);
   painter.setPen(ToQColor(clBlack));

@@ -12,8 +12,6 @@ void TForm1::ApplyLayout() {
   const int d = L - game.boardLeft;
 
   // Everything placed in window coordinates moves with the board.
-  panelRect.left += d;
-  panelRect.right += d;
   for (int k = 1; k <= kSpriteCount; ++k) game.spriteX[k] += d;
   // A received move in flight keeps flying, to its shifted square.
   game.animStartX += d;
@@ -33,7 +31,7 @@ void TForm1::ApplyLayout() {
 
   FillArea(windowBuffer, TRect{0, 0, ClientWidth(), ClientHeight()}, clPanelFace);
   DrawWindowFrame(0);
-  if (seams.dialogPanel) seams.dialogPanel->CentreDialogTexts();
+  if (seams.layoutMoved) seams.layoutMoved(d);
 }
 
 }  // namespace zervik

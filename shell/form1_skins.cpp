@@ -32,11 +32,7 @@ bool TForm1::LoadSkinChecked() {
   RedrawPieces(1);
 
   // An open panel must later uncover the new board, not the old one.
-  if (screen.panelShown) {
-    const int w = static_cast<int>(panelWidth);
-    const int h = static_cast<int>(panelHeight);
-    panelBackground = boardCanvas.copy(panelRect.left, panelRect.top, w, h);
-  }
+  if (seams.boardReloaded) seams.boardReloaded();
   return true;
 }
 

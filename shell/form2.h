@@ -10,7 +10,7 @@
 #include <array>
 
 #include "core/types.h"
-#include "platform/qt_canvas.h"
+#include "platform/qt/qt_canvas.h"
 
 class QFrame;
 class QGroupBox;

@@ -25,11 +25,13 @@ class IWindowMouse {
 
 struct TWindowSeams {
   // The dialog panel: FormActivate opens the first screen through it, the
-  // skin window repaints it after closing, the layout switch re-centres its
-  // texts. The panel's own pictures and rectangle live in TForm1
-  // (panelImage, panelBackground, panelRect, panelWidth, panelHeight), so
-  // that the layout switch and the skin load can move and refresh them.
+  // skin window repaints it after closing.
   IDialogPanel* dialogPanel = nullptr;
+  // The layout switch moved the board `dx` pixels: the panel follows.
+  std::function<void(int dx)> layoutMoved;
+  // A skin load redrew the board: an open panel keeps the new board as
+  // what lies under it.
+  std::function<void()> boardReloaded;
   IWindowMouse* mouse = nullptr;
   // Whether the colours of the game are settled: only then does a skin load
   // read the twelve piece pictures. Without a match nothing is settled.

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/game.h"
-#include "platform/timers.h"
+#include "platform/base/timers.h"
 #include "tests/core/position_setup.h"
 #include "tests/core/two_copies.h"
 

@@ -7,7 +7,7 @@
 
 #include "core/game.h"
 #include "core/game_constants.h"
-#include "platform/timers.h"
+#include "platform/base/timers.h"
 #include "tests/core/position_setup.h"
 #include "tests/core/two_copies.h"
 

@@ -14,7 +14,7 @@
 
 #include "core/game.h"
 #include "core/silent_services.h"
-#include "platform/timers.h"
+#include "platform/base/timers.h"
 #include "tests/core/position_setup.h"
 
 namespace zervik::testing {

@@ -1,6 +1,6 @@
 #include "tests/core/two_copies.h"
 
-#include "platform/timers.h"
+#include "platform/base/timers.h"
 
 namespace zervik::testing {
 

@@ -26,8 +26,14 @@ using namespace zervik::testing;
 enum TPhase { phNoLink, phColourChoice, phGame, phGameOver, phAskedForNewGame, phAskingForNewGame, phCount };
 
 constexpr int kVictim = kClient;
-constexpr int kSettleMs = 20;
 constexpr int kMoveMs = 500;
+
+// Every message in flight has arrived and both panels have finished
+// changing screens (the buttons of a screen work only once it has opened).
+// Two copies that never settle are a defect of their own.
+void Settle(TTwoCopies& two) {
+  if (!two.SettleScreens()) std::abort();
+}
 
 void Play(TTwoCopies& two, THeadlessCopy& copy, std::mt19937& random) {
   if (!copy.CanMove()) return;
@@ -38,11 +44,11 @@ void Play(TTwoCopies& two, THeadlessCopy& copy, std::mt19937& random) {
 
 void StartGame(TTwoCopies& two) {
   two.Connect();
-  two.Advance(kSettleMs);
+  Settle(two);
   two.Server().PickColour(0);
-  two.Advance(kSettleMs);
+  Settle(two);
   two.Client().PickColour(1);
-  two.Advance(kSettleMs);
+  Settle(two);
 }
 
 void EnterPhase(TTwoCopies& two, TPhase phase, std::mt19937& random) {
@@ -51,7 +57,7 @@ void EnterPhase(TTwoCopies& two, TPhase phase, std::mt19937& random) {
       return;
     case phColourChoice:
       two.Connect();
-      two.Advance(kSettleMs);
+      Settle(two);
       return;
     case phGame:
       StartGame(two);
@@ -65,19 +71,19 @@ void EnterPhase(TTwoCopies& two, TPhase phase, std::mt19937& random) {
       two.Server().ClickDrawItem();
       Play(two, two.Server(), random);
       two.Client().ClickDrawItem();
-      two.Advance(kSettleMs);
+      Settle(two);
       return;
     case phAskedForNewGame:
       StartGame(two);
       Play(two, two.Server(), random);
       two.Server().RequestNewGame();
-      two.Advance(kSettleMs);
+      Settle(two);
       return;
     case phAskingForNewGame:
       StartGame(two);
       Play(two, two.Server(), random);
       two.Client().RequestNewGame();
-      two.Advance(kSettleMs);
+      Settle(two);
       return;
     case phCount:
       return;

@@ -14,13 +14,13 @@ command -v "$cxx" >/dev/null 2>&1 || { echo "$cxx not found (Debian package clan
 
 flags="-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I$src"
 mkdir -p "$out/obj"
-sources="$src/platform/virtual_timers.cpp $src/platform/text_encoding.cpp"
-for f in "$src"/core/*.cpp "$src"/protocol/*.cpp "$src"/tests/fuzz/fuzz_match_messages.cpp; do
+sources="$src/platform/base/virtual_timers.cpp $src/platform/base/text_encoding.cpp $src/platform/base/settings.cpp $src/platform/base/ini_file.cpp"
+for f in "$src"/core/*.cpp "$src"/protocol/*.cpp "$src"/flow/*.cpp "$src"/tests/fuzz/fuzz_match_messages.cpp; do
   sources="$sources $f"
 done
 # One object per source, two compilers at a time; an object newer than its
 # source (and every header) is kept.
-newest_header=$(ls -t "$src"/core/*.h "$src"/protocol/*.h "$src"/platform/*.h "$src"/tests/match/*.h | head -n 1)
+newest_header=$(ls -t "$src"/core/*.h "$src"/protocol/*.h "$src"/flow/*.h "$src"/platform/base/*.h "$src"/tests/match/*.h | head -n 1)
 for f in $sources; do echo "$f"; done | xargs -P 2 -I{} sh -c '
   f={}; o="'"$out"'/obj/$(echo "$f" | tr / _).o"
   if [ ! -f "$o" ] || [ "$f" -nt "$o" ] || [ "'"$newest_header"'" -nt "$o" ]; then

@@ -2,7 +2,10 @@
 // it, and the link's own behaviour (routing, one opponent per server, a
 // taken port, failed and cancelled attempts, IPv6) is checked against raw
 // Qt sockets. Every server listens on a port the system picks.
+#include "links/active_link.h"
 #include "links/lan_link.h"
+#include "links/modem_link.h"
+#include "protocol/screen_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_encoding.h"
-#include "platform/virtual_timers.h"
+#include "platform/base/text_encoding.h"
+#include "platform/base/virtual_timers.h"
 #include "tests/links/lan_test_support.h"
 
 namespace zervik {
@@ -24,8 +27,9 @@ namespace {
 using test::LanTestApp;
 using test::ProcessFor;
 using test::ProcessUntil;
-using test::TCountingPanel;
+using test::TLinkScreens;
 using test::TLanCopy;
+using test::WaitForScreen;
 
 // Long enough for a stray event (a late connection, a second link-up) to
 // have arrived if it were coming.
@@ -85,9 +89,14 @@ class LanMatchTest : public ::testing::Test {
         << c.promptText << "'";
   }
 
-  // The server's player picks white first, the client's takes black.
+  // The server's player picks white first, the client's takes black; each
+  // picks once its colour screen has opened.
   void ChooseColours() {
+    ASSERT_TRUE(WaitForScreen(server->copy, ssPlayerSetup))
+        << "the server's colour screen never opened";
     ASSERT_EQ(server->copy.PickColour(0) == prRefused, false);
+    ASSERT_TRUE(WaitForScreen(client->copy, ssPlayerSetup))
+        << "the client's colour screen never opened";
     ASSERT_TRUE(ProcessUntil([&] { return !client->copy.match.ColourAvailable(0); }));
     ASSERT_EQ(client->copy.PickColour(1), prGameStarts);
     ASSERT_TRUE(ProcessUntil([&] {
@@ -296,21 +305,21 @@ class TRecordingSender : public ISender {
   std::vector<std::string> sent;
 };
 
-// SendToOpponent tries ss1, then cs1, then the serial line, and stops at
-// the first that is active even when it has nobody to write to.
+// The active link sends through ss1, then cs1, then the serial line, and
+// stops at the first that is active even when it has nobody to write to.
 TEST_F(LanLinkTest, SendingFollowsTheActiveLink) {
   TVirtualTimers timers;
-  TScreenData screen;
-  TCountingPanel panel;
   TRecordingSender serial;
-  TLanLink link(screen, panel, timers, 0);
-  link.SetSerialLink(&serial, nullptr);
+  TLanLink lan(timers, 0);
+  TSettings settings;
+  TModemLink modem(settings, timers);
+  TActiveLink link(lan, modem, serial);
 
   link.SendToOpponent("oks");
   EXPECT_EQ(serial.sent, std::vector<std::string>{"oks"}) << "idle: the serial line";
 
-  link.StartLanServer();
-  ASSERT_TRUE(link.ServerActive());
+  lan.StartLanServer();
+  ASSERT_TRUE(lan.ServerActive());
   link.SendToOpponent("cht nobody hears this");
   EXPECT_EQ(serial.sent.size(), 1u) << "listening without a client writes nothing";
 
@@ -319,8 +328,8 @@ TEST_F(LanLinkTest, SendingFollowsTheActiveLink) {
   QByteArray got;
   QObject::connect(&peer, &QTcpSocket::readyRead, [&] { got += peer.readAll(); });
   int linkUps = 0;
-  link.onLinkEstablished = [&] { ++linkUps; };
-  peer.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(link.ListeningPort()));
+  lan.onLinkEstablished = [&] { ++linkUps; };
+  peer.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(lan.ListeningPort()));
   ASSERT_TRUE(ProcessUntil([&] { return linkUps == 1; }));
   link.SendToOpponent("chtИгрок: да");
   const QByteArray expected = QByteArray::fromStdString(Utf8ToCp1251("chtИгрок: да") + "::>");
@@ -329,11 +338,11 @@ TEST_F(LanLinkTest, SendingFollowsTheActiveLink) {
   EXPECT_EQ(serial.sent.size(), 1u);
 
   // Back to idle, then the client side: cs1 carries the text.
-  link.CloseLanSockets();
+  lan.CloseLanSockets();
   QTcpServer server;
   ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-  link.SetPort(server.serverPort());
-  link.ConnectToServer("127.0.0.1");
+  lan.SetPort(server.serverPort());
+  lan.ConnectToServer("127.0.0.1");
   ASSERT_TRUE(ProcessUntil([&] { return linkUps == 2 && server.hasPendingConnections(); }));
   QTcpSocket* accepted = server.nextPendingConnection();
   link.SendToOpponent("ver100");
@@ -371,12 +380,14 @@ TEST_P(PortTakenTest, WaitingScreenShowsThePortTakenInRed) {
   const int taken = holder.serverPort();
 
   TVirtualTimers timers;
-  TScreenData screen;
+  TLinkScreens screens(timers);
+  TScreenData& screen = screens.screen;
   screen.screenState = ssLanWaitClient;
   screen.panelShown = true;
   screen.promptText = "Ожидание соединения...";
-  TCountingPanel panel;
-  TLanLink link(screen, panel, timers, taken);
+  auto& panel = screens.view;
+  TLanLink link(timers, taken);
+  screens.Attach(link);
   link.StartLanServer();
   EXPECT_FALSE(link.ServerActive());
   EXPECT_EQ(screen.promptText, "Порт " + std::to_string(taken) + " занят");
@@ -419,14 +430,14 @@ TEST_P(CancelledAttemptTest, CancelledAttemptNeverStartsAMatch) {
   });
 
   TVirtualTimers timers;
-  TScreenData screen;
+  TLinkScreens screens(timers);
+  TScreenData& screen = screens.screen;
   screen.screenState = ssLanEnterHost;
   screen.panelShown = true;
-  TCountingPanel panel;
-  TLanLink link(screen, panel, timers, server.serverPort());
+  TLanLink link(timers, server.serverPort());
   int linkUps = 0, failures = 0;
   link.onLinkEstablished = [&] { ++linkUps; };
-  link.onConnectionFailed = [&] { ++failures; };
+  screens.Attach(link, &failures);
 
   link.ConnectToServer(GetParam());
   link.CloseLanSockets();
@@ -465,16 +476,17 @@ class FailedAttemptTest : public LanLinkTest, public ::testing::WithParamInterfa
 
 TEST_P(FailedAttemptTest, RedTextThenThePromptComesBack) {
   TVirtualTimers timers;
-  TScreenData screen;
+  TLinkScreens screens(timers);
+  TScreenData& screen = screens.screen;
   screen.screenState = ssLanEnterHost;
   screen.panelShown = true;
   screen.promptText = kHostPromptText;
   screen.screenButtons[btnPanelMid].visible = false;  // "ОК" hides itself
-  TCountingPanel panel;
-  TLanLink link(screen, panel, timers, UnusedPort());
+  auto& panel = screens.view;
+  TLanLink link(timers, UnusedPort());
   int linkUps = 0, failures = 0;
   link.onLinkEstablished = [&] { ++linkUps; };
-  link.onConnectionFailed = [&] { ++failures; };
+  screens.Attach(link, &failures);
 
   const std::string address = GetParam().address;
   link.ConnectToServer(address);
@@ -512,15 +524,15 @@ TEST_F(LanLinkTest, AttemptPastTheLimitFailsAndStaysDead) {
   QTcpServer server;
   ASSERT_TRUE(server.listen(QHostAddress::Any, 0));
   TVirtualTimers timers;
-  TScreenData screen;
+  TLinkScreens screens(timers);
+  TScreenData& screen = screens.screen;
   screen.screenState = ssLanEnterHost;
   screen.panelShown = true;
   screen.promptText = kHostPromptText;
-  TCountingPanel panel;
-  TLanLink link(screen, panel, timers, server.serverPort());
+  TLanLink link(timers, server.serverPort());
   int linkUps = 0, failures = 0;
   link.onLinkEstablished = [&] { ++linkUps; };
-  link.onConnectionFailed = [&] { ++failures; };
+  screens.Attach(link, &failures);
 
   link.ConnectToServer("localhost");  // the look-up answers only from the event loop
   timers.Advance(kConnectLimitMs - 1);
@@ -542,14 +554,15 @@ TEST_F(LanLinkTest, AttemptPastTheLimitFailsAndStaysDead) {
 // On any other screen a failed attempt shows nothing.
 TEST_F(LanLinkTest, FailureAwayFromTheAddressScreenShowsNothing) {
   TVirtualTimers timers;
-  TScreenData screen;
+  TLinkScreens screens(timers);
+  TScreenData& screen = screens.screen;
   screen.screenState = ssPlayerSetup;
   screen.panelShown = true;
   screen.promptText = "Введите имя:";
-  TCountingPanel panel;
-  TLanLink link(screen, panel, timers, UnusedPort());
+  auto& panel = screens.view;
+  TLanLink link(timers, UnusedPort());
   int failures = 0;
-  link.onConnectionFailed = [&] { ++failures; };
+  screens.Attach(link, &failures);
   link.ConnectToServer("127.0.0.1");
   ASSERT_TRUE(ProcessUntil([&] { return failures > 0; }));
   EXPECT_EQ(screen.promptText, "Введите имя:");

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "links/lan_link.h"
-#include "platform/qt_timers.h"
-#include "protocol/headless_copy.h"
+#include "platform/qt/qt_timers.h"
+#include "flow/headless_copy.h"
 #include "tests/platform/qt_test_app.h"
 #include "protocol/screen_state.h"
 
@@ -21,16 +21,50 @@ namespace zervik::test {
 // The application, ProcessUntil and ProcessFor are the Qt platform tests'.
 inline QCoreApplication& LanTestApp() { return TestApp(); }
 
-// The dialog panel as the link sees it: it only counts what it is asked.
-class TCountingPanel : public IDialogPanel {
- public:
-  void OpenDialogPanel() override { ++opens; }
-  void PaintDialogPanel(bool) override { ++paints; }
-  void CentreDialogTexts() override { ++centres; }
-  void HideDialogFields() override {}
-  void VanishPanel() override {}
-  int opens = 0, paints = 0, centres = 0;
+// The screens a link reports to: the program's screen flow with a view that
+// draws nothing and counts what it is asked.
+struct TLinkScreens {
+  class TCountingView final : public IPanelView {
+   public:
+    int TextWidth(const std::string& text) const override { return 6 * static_cast<int>(text.size()); }
+    int TextHeight() const override { return 13; }
+    bool CanDraw() const override { return true; }
+    void KeepClosingPicture(const TRect&) override {}
+    void KeepOpeningPicture(const TRect&, bool) override {}
+    void DrawPanelFrame(const TRect&, const TRect&) override {}
+    void PaintPanel(bool) override { ++paints; }
+    void ClearPanel() override {}
+    void CopyBoardToWindow() override {}
+    // Every re-centring of the texts places the fields anew.
+    void FieldsChanged() override { ++centres; }
+    std::string FieldText() const override { return {}; }
+    void SetFieldText(const std::string&) override {}
+    int paints = 0, centres = 0;
+  };
+
+  explicit TLinkScreens(TTimers& timers) : flow(game, screen, settings, timers, view) {}
+  // The link's events go to the flow; failed attempts are counted.
+  void Attach(TLanLink& link, int* failures = nullptr) {
+    link.onEvent = [this, failures](const TLinkEvent& event) {
+      if (failures && event.kind == leConnectFailed) ++*failures;
+      flow.LinkEvent(event);
+    };
+  }
+
+  TGame game;
+  TScreenData screen;
+  TSettings settings;
+  TCountingView view;
+  TScreenFlow flow;
 };
+
+// Runs the event loop until `copy` shows screen `state` opened: the panel's
+// course has ended, so the screen's buttons (the colour picks) work.
+inline bool WaitForScreen(const THeadlessCopy& copy, int state) {
+  return ProcessUntil([&] {
+    return copy.screen.screenState == state && !copy.screen.panelInTransition;
+  });
+}
 
 // The program's timers run ten times faster, so banners and the link watch
 // take a fraction of their real time.
@@ -40,19 +74,20 @@ inline constexpr double kCopyTimeScale = 0.1;
 struct TLanCopy {
   explicit TLanCopy(const std::string& name, int port = 0, int connectLimitMs = kConnectLimitMs)
       : timers(kCopyTimeScale), link(timers, port, connectLimitMs), copy(link, link, timers) {
-    link.SetScreens(copy.screen, linkPanel);
     link.onLinkEstablished = [this] {
       ++linkUps;
       copy.LinkEstablished();
     };
     link.onOpponentMessage = [this](const std::string& message) { copy.Receive(message); };
-    link.onConnectionFailed = [this] { ++failures; };
+    link.onEvent = [this](const TLinkEvent& event) {
+      if (event.kind == leConnectFailed) ++failures;
+      copy.flow.LinkEvent(event);
+    };
     copy.match.playerName = name;
     copy.nameField = name;
   }
 
   TQtTimers timers;
-  TCountingPanel linkPanel;
   TLanLink link;
   THeadlessCopy copy;
   int linkUps = 0;

@@ -16,7 +16,7 @@ constexpr int kSettleMs = 20;
 TEST(LinkUp, ServerSendsTossThenVersionAndClientOnlyVersion) {
   TTwoCopies two;
   two.Connect();
-  two.Advance(kSettleMs);
+  ASSERT_TRUE(two.SettleScreens());
   ASSERT_GE(two.sent[kServer].size(), 2u);
   EXPECT_TRUE(two.sent[kServer][0] == "rbw0" || two.sent[kServer][0] == "rbw1") << two.sent[kServer][0];
   EXPECT_EQ(two.sent[kServer][1], "ver100");
@@ -43,7 +43,7 @@ TEST(LinkUp, TheTossGivesPriorityToEitherCopy) {
   for (std::uint32_t seed = 1; seed <= kTosses; ++seed) {
     TTwoCopies two(seed);
     two.Connect();
-    two.Advance(kSettleMs);
+    ASSERT_TRUE(two.SettleScreens());
     ASSERT_EQ(two.Server().match.colourPriority + two.Client().match.colourPriority, 1) << "seed " << seed;
     serverPriority += two.Server().match.colourPriority;
   }
@@ -67,7 +67,7 @@ TEST_P(ColourChoice, EndsWithDifferentColoursAndBothGamesStarted) {
   const TCourseCase& c = GetParam();
   TTwoCopies two(c.seed);
   two.Connect();
-  two.Advance(kSettleMs);
+  ASSERT_TRUE(two.SettleScreens());
   THeadlessCopy& p = PriorityCopy(two);
   THeadlessCopy& n = two.Other(p);
   const int side = two.SideOf(p);
@@ -77,7 +77,7 @@ TEST_P(ColourChoice, EndsWithDifferentColoursAndBothGamesStarted) {
       ASSERT_EQ(p.PickColour(kWhite), prWaitingForOpponent);
       EXPECT_EQ(p.screen.promptText, "Ожидание другого игрока");
       EXPECT_FALSE(p.screen.screenButtons[btnPanelMid].visible);
-      two.Advance(kSettleMs);
+      ASSERT_TRUE(two.SettleScreens());
       // The priority copy sends no confirmation request.
       for (const std::string& m : two.sent[side]) EXPECT_NE(m.substr(0, 3), "vrz") << m;
       // N shows P's name on a greyed "Белые" and can only pick black.
@@ -92,7 +92,7 @@ TEST_P(ColourChoice, EndsWithDifferentColoursAndBothGamesStarted) {
     }
     case coOtherFirst: {
       ASSERT_EQ(n.PickColour(kWhite), prWaitingForOpponent);
-      two.Advance(kSettleMs);
+      ASSERT_TRUE(two.SettleScreens());
       const std::vector<std::string>& fromN = two.sent[two.SideOf(n)];
       ASSERT_GE(fromN.size(), 2u);
       EXPECT_EQ(fromN[fromN.size() - 2], "whi" + n.match.playerName);
@@ -110,7 +110,7 @@ TEST_P(ColourChoice, EndsWithDifferentColoursAndBothGamesStarted) {
       ASSERT_EQ(n.PickColour(kWhite), prWaitingForOpponent);
       break;
   }
-  two.Advance(kSettleMs);
+  ASSERT_TRUE(two.SettleScreens());
 
   for (THeadlessCopy* copy : {&p, &n}) {
     EXPECT_EQ(copy->GamesStarted(), 1);
@@ -145,11 +145,10 @@ INSTANTIATE_TEST_SUITE_P(
 // A pick that arrives while this copy's panel is still opening waits for
 // the panel and then shows up greyed with the opponent's name.
 TEST(ColourChoice, PickDuringThePanelAnimationIsAppliedWhenItHasOpened) {
-  THeadlessCopy::TOptions slow;
-  slow.panelTransitionMs = 315;
-  TTwoCopies two(1, slow);
+  // Every copy's panel takes the window's 21 ticks (315 ms) to change screens.
+  TTwoCopies two(1);
   two.Connect();
-  two.Advance(320);
+  ASSERT_TRUE(two.SettleScreens());
   THeadlessCopy& server = two.Server();
   THeadlessCopy& client = two.Client();
   ASSERT_TRUE(server.screen.panelShown);
@@ -164,7 +163,7 @@ TEST(ColourChoice, PickDuringThePanelAnimationIsAppliedWhenItHasOpened) {
   EXPECT_TRUE(client.screen.deferredClaim);
   EXPECT_EQ(client.screen.deferredClaimTag, "bla");
   EXPECT_FALSE(client.match.coloursChosen);
-  two.Advance(320);
+  ASSERT_TRUE(two.SettleScreens());
   EXPECT_FALSE(client.screen.deferredClaim);
   EXPECT_TRUE(client.match.coloursChosen);
   EXPECT_EQ(client.game.localColour, kWhite);
@@ -173,7 +172,7 @@ TEST(ColourChoice, PickDuringThePanelAnimationIsAppliedWhenItHasOpened) {
   EXPECT_FALSE(black.enabled);
   EXPECT_EQ(black.textColour, clSilver);
   EXPECT_EQ(client.PickColour(kWhite), prGameStarts);
-  two.Advance(400);
+  ASSERT_TRUE(two.SettleScreens());
   EXPECT_EQ(server.GamesStarted(), 1);
   EXPECT_EQ(client.GamesStarted(), 1);
   EXPECT_EQ(server.game.localColour, kBlack);
@@ -183,11 +182,9 @@ TEST(ColourChoice, PickDuringThePanelAnimationIsAppliedWhenItHasOpened) {
 // copy's panel is still opening: the request is answered after the pick has
 // been applied, so the two copies still end with different colours.
 TEST(ColourChoice, ConfirmationRequestBehindADeferredPickIsAnsweredAfterIt) {
-  THeadlessCopy::TOptions slow;
-  slow.panelTransitionMs = 315;
-  TTwoCopies two(2, slow);  // seed 2: the client holds priority
+  TTwoCopies two(2);  // seed 2: the client holds priority
   two.Connect();
-  two.Advance(320);
+  ASSERT_TRUE(two.SettleScreens());
   THeadlessCopy& p = two.Client();
   THeadlessCopy& n = two.Server();
   ASSERT_EQ(p.match.colourPriority, 1);
@@ -199,12 +196,12 @@ TEST(ColourChoice, ConfirmationRequestBehindADeferredPickIsAnsweredAfterIt) {
   two.Advance(kSettleMs);
   EXPECT_TRUE(p.screen.deferredClaim);
   EXPECT_EQ(n.match.colourPriority, 0) << "the request must wait for the pick";
-  two.Advance(320);
+  ASSERT_TRUE(two.SettleScreens());
   EXPECT_EQ(two.sent[kClient].back(), "vrzy");
   EXPECT_EQ(p.game.localColour, kBlack);
   EXPECT_EQ(n.match.colourPriority, 1);
   EXPECT_EQ(p.PickColour(kBlack), prGameStarts);
-  two.Advance(400);
+  ASSERT_TRUE(two.SettleScreens());
   EXPECT_EQ(p.GamesStarted(), 1);
   EXPECT_EQ(n.GamesStarted(), 1);
   EXPECT_NE(p.game.localColour, n.game.localColour);

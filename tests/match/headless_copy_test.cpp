@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "platform/virtual_timers.h"
-#include "protocol/headless_copy.h"
+#include "platform/base/virtual_timers.h"
+#include "flow/headless_copy.h"
 
 namespace zervik::testing {
 namespace {
@@ -21,8 +21,13 @@ class TNoLink final : public ISender, public ILinkControl {
   int closes = 0;
 };
 
-// Ten grow ticks and ten shrink ticks of 15 ms around the hold time.
-constexpr int kFrameMs = 10 * 15;
+// A banner grows in ten ticks of 15 ms, or eleven when a tenth of its width
+// is no whole number (the last tick finds it full and starts the hold);
+// it shrinks in at most eleven (the last tick erases it).
+constexpr int kGrowMs = 11 * kBannerTickMs;
+constexpr int kShrinkMs = 11 * kBannerTickMs;
+// A change of screen from no panel takes 11 ticks, from a shown one 21.
+constexpr int kPanelCourseMs = 21 * kPanelTickMs;
 
 class HeadlessBanners : public ::testing::Test {
  protected:
@@ -30,6 +35,25 @@ class HeadlessBanners : public ::testing::Test {
   TVirtualTimers clock;
   THeadlessCopy copy{link, link, clock};
   IBanners& banners() { return *copy.game.services.banners; }
+
+  // Advances the clock a millisecond at a time until `done` holds; false
+  // if it still does not after `limitMs`.
+  template <typename TDone>
+  bool AdvanceUntil(TDone done, int limitMs) {
+    for (int waited = 0; !done(); ++waited) {
+      if (waited >= limitMs) return false;
+      clock.Advance(1);
+    }
+    return true;
+  }
+  // The banner on the board has grown to full size: its hold has begun.
+  bool GrowBanner() {
+    return AdvanceUntil([this] { return clock.HasTimer(tagBannerHold); }, kGrowMs);
+  }
+  // The panel has finished changing screens.
+  bool SettlePanel() {
+    return AdvanceUntil([this] { return !copy.screen.panelInTransition; }, kPanelCourseMs);
+  }
 };
 
 TEST_F(HeadlessBanners, HoldTimeThenTurnRestoredThenTheNextNotice) {
@@ -37,13 +61,22 @@ TEST_F(HeadlessBanners, HoldTimeThenTurnRestoredThenTheNextNotice) {
   banners().ShowBanner("Мат", 3000, clBlack, false, false, false);
   EXPECT_TRUE(copy.BannerActive());
   EXPECT_EQ(copy.BannersQueued(), 1);
-  clock.Advance(kFrameMs + 1500 + kFrameMs - 1);
+  ASSERT_TRUE(GrowBanner());
+  clock.Advance(1500);
   EXPECT_FALSE(copy.game.myTurn) << "the turn comes back only when the banner has gone";
-  clock.Advance(1);
+  // The banner shrinks tick by tick; the turn comes back with its last one.
+  int shrinking = 0;
+  while (copy.game.myTurn == false && shrinking < kShrinkMs) {
+    EXPECT_EQ(copy.BannersQueued(), 1);
+    clock.Advance(1);
+    ++shrinking;
+  }
   EXPECT_TRUE(copy.game.myTurn);
+  EXPECT_GT(shrinking, kShrinkMs - 2 * 15) << "the turn came back before the banner had shrunk";
   EXPECT_EQ(copy.BannersQueued(), 0);
   EXPECT_TRUE(copy.BannerActive());  // "Мат" has started
-  clock.Advance(kFrameMs + 3000 + kFrameMs);
+  ASSERT_TRUE(GrowBanner());
+  clock.Advance(3000 + kShrinkMs);
   EXPECT_FALSE(copy.BannerActive());
   EXPECT_TRUE(copy.game.myTurn) << "a banner without turn restore leaves myTurn alone";
   EXPECT_EQ(clock.Count(), 0);
@@ -51,10 +84,13 @@ TEST_F(HeadlessBanners, HoldTimeThenTurnRestoredThenTheNextNotice) {
 
 TEST_F(HeadlessBanners, AFullQueueDropsFurtherNoticesAndMainMenuClosesTheLinks) {
   banners().ShowBanner("first", 100, clBlack, false, false, true);
-  for (int i = 0; i < kBannerQueueSlots + 5; ++i) banners().ShowBanner("queued", 10, clBlack, false, false, false);
-  EXPECT_EQ(copy.BannersQueued(), kBannerQueueSlots);
-  clock.Advance(kFrameMs + 100 + kFrameMs);
-  EXPECT_EQ(copy.BannersQueued(), kBannerQueueSlots - 1);
+  for (int i = 0; i < kBannerQueueSize + 5; ++i) banners().ShowBanner("queued", 10, clBlack, false, false, false);
+  EXPECT_EQ(copy.BannersQueued(), kBannerQueueSize);
+  ASSERT_TRUE(GrowBanner());
+  clock.Advance(100 + kShrinkMs);
+  // The main menu opens behind the banner.
+  ASSERT_TRUE(SettlePanel());
+  EXPECT_EQ(copy.BannersQueued(), kBannerQueueSize - 1);
   EXPECT_EQ(copy.screen.screenState, ssMainMenu);
   EXPECT_TRUE(copy.screen.panelShown);
   EXPECT_EQ(copy.screen.screenButtons[btnPanelTop].caption, "Игра по локальной сети");

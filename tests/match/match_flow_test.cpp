@@ -13,21 +13,18 @@ namespace {
 
 constexpr int kWhite = 0;
 constexpr int kBlack = 1;
-constexpr int kSettleMs = 20;
 // A received move is animated for 30 ticks of 15 ms.
 constexpr int kAnimationMs = 30 * 15 + 20;
-// A banner grows and shrinks in ten ticks of 15 ms each way.
-constexpr int kBannerFrameMs = 2 * 10 * 15;
 
 // Connects the two copies and lets `whiteSide` pick white first; the other
 // copy then takes black and both games start.
 void StartGame(TTwoCopies& two, int whiteSide) {
   two.Connect();
-  two.Advance(kSettleMs);
+  ASSERT_TRUE(two.SettleScreens());
   ASSERT_EQ(two.Copy(whiteSide).PickColour(kWhite), prWaitingForOpponent);
-  two.Advance(kSettleMs);
+  ASSERT_TRUE(two.SettleScreens());
   ASSERT_EQ(two.Copy(1 - whiteSide).PickColour(kBlack), prGameStarts);
-  two.Advance(kSettleMs);
+  ASSERT_TRUE(two.SettleScreens());
   ASSERT_EQ(two.Copy(whiteSide).GamesStarted(), 1);
   ASSERT_EQ(two.Copy(1 - whiteSide).GamesStarted(), 1);
   ASSERT_EQ(two.Copy(whiteSide).game.localColour, kWhite);
@@ -83,7 +80,7 @@ TEST(VersionCheck, AnotherVersionEndsTheMatchOnBothSides) {
       }
     };
   two.Connect();
-  two.Advance(kSettleMs);
+  ASSERT_TRUE(two.SettleScreens());
   for (int side : {kServer, kClient}) {
     SCOPED_TRACE(side == kServer ? "server" : "client");
     const THeadlessCopy& copy = two.Copy(side);
@@ -97,7 +94,7 @@ TEST(VersionCheck, AnotherVersionEndsTheMatchOnBothSides) {
   // action closes the links.
   two.Advance(6000);
   EXPECT_EQ(two.Server().screen.screenState, ssBoardOnly);
-  two.Advance(kBannerFrameMs + kSettleMs);
+  ASSERT_TRUE(two.SettleBanners());
   for (int side : {kServer, kClient}) {
     EXPECT_EQ(two.Copy(side).screen.screenState, ssMainMenu);
     EXPECT_TRUE(two.Copy(side).screen.panelShown);
@@ -121,7 +118,7 @@ TEST_P(VersionPayload, OnlyExactly100IsAccepted) {
     return side == kServer && text == "ver100" ? std::string(row.message) : text;
   };
   two.Connect();
-  two.Advance(kSettleMs);
+  ASSERT_TRUE(two.SettleScreens());
   EXPECT_EQ(two.Client().match.linkUp, !row.endsMatch);
   EXPECT_EQ(two.Client().match.endReason, row.endsMatch ? meVersionMismatch : meNone);
   EXPECT_EQ(two.Client().screen.screenState, row.endsMatch ? ssBoardOnly : ssPlayerSetup);
@@ -156,6 +153,7 @@ TEST_P(SilentPeer, IsNoticedBetween8And28Seconds) {
     };
   const std::int64_t linkUpAt = two.clock.Now();
   StartGame(two, kServer);
+  ASSERT_LE(two.clock.Now(), linkUpAt + GetParam()) << "the game starts later than the cut is due";
   two.Advance(linkUpAt + GetParam() - two.clock.Now());
   const std::int64_t cutAt = two.clock.Now();
   two.Cut();
@@ -170,11 +168,13 @@ TEST_P(SilentPeer, IsNoticedBetween8And28Seconds) {
   }
   EXPECT_TRUE(HasBanner(two.Server(), "Клиент вышел из игры"));
   EXPECT_TRUE(HasBanner(two.Client(), "Сервер вышел из игры"));
-  two.Advance(5000 + kBannerFrameMs);
+  ASSERT_TRUE(two.SettleBanners());
   EXPECT_EQ(two.Server().screen.screenState, ssMainMenu);
 }
 
-INSTANTIATE_TEST_SUITE_P(CutAfterMs, SilentPeer, ::testing::Values(100, 10000, 19990, 20010, 39990));
+// The first row cuts early in the first probe period, once the game has
+// started (the copies' screens take a few hundred ms to get there).
+INSTANTIATE_TEST_SUITE_P(CutAfterMs, SilentPeer, ::testing::Values(1000, 10000, 19990, 20010, 39990));
 
 TEST(LinkWatch, AnsweredProbesKeepTheMatchAndAStrayAnswerChangesNothing) {
   TTwoCopies two;
@@ -226,6 +226,7 @@ TEST(NewGame, AcceptedLeadsBothCopiesToAFreshColourChoice) {
   THeadlessCopy& asker = two.Client();
   THeadlessCopy& asked = two.Server();
   ASSERT_TRUE(asker.RequestNewGame());
+  ASSERT_TRUE(two.SettleScreens());
   // The asker waits for consent; "new" goes out once its screen has opened.
   EXPECT_EQ(asker.screen.screenState, ssPlayerSetup);
   EXPECT_EQ(asker.screen.promptText, "Ожидание подтверждения");
@@ -233,14 +234,14 @@ TEST(NewGame, AcceptedLeadsBothCopiesToAFreshColourChoice) {
   EXPECT_FALSE(asker.screen.screenButtons[btnPanelMid].visible);
   EXPECT_FALSE(asker.screen.screenButtons[btnNewGame].enabled);
   EXPECT_EQ(CountSent(two, kClient, "new"), 1);
-  two.Advance(kSettleMs);
+  ASSERT_TRUE(two.SettleScreens());
   EXPECT_EQ(asked.screen.screenState, ssNewGameQuery);
   EXPECT_EQ(asked.screen.promptText, "Клиент желает начать новую игру. Вы согласны?");
   EXPECT_EQ(asked.screen.screenButtons[btnPanelMid].caption, "Да");
   EXPECT_EQ(asked.screen.screenButtons[btnPanelLow].caption, "Нет");
   asked.AnswerNewGame(true);
   asked.AnswerNewGame(true);  // a second click finds another screen
-  two.Advance(kSettleMs);
+  ASSERT_TRUE(two.SettleScreens());
   EXPECT_EQ(CountSent(two, kServer, "acc"), 1);
   for (THeadlessCopy* copy : {&asker, &asked}) {
     EXPECT_FALSE(copy->screen.newGameRequested);
@@ -254,9 +255,9 @@ TEST(NewGame, AcceptedLeadsBothCopiesToAFreshColourChoice) {
                           [](const std::string& m) { return m.rfind("rbw", 0) == 0; }),
             2);
   ASSERT_EQ(asker.PickColour(kWhite), prWaitingForOpponent);
-  two.Advance(kSettleMs);
+  ASSERT_TRUE(two.SettleScreens());
   ASSERT_EQ(asked.PickColour(kBlack), prGameStarts);
-  two.Advance(kSettleMs);
+  ASSERT_TRUE(two.SettleScreens());
   for (THeadlessCopy* copy : {&asker, &asked}) {
     EXPECT_EQ(copy->GamesStarted(), 2);
     EXPECT_FALSE(copy->game.gameOver);
@@ -275,9 +276,9 @@ TEST(NewGame, ServerAskingTossesOnceBeforeItsRequestSoNoPriorityGoesStale) {
   THeadlessCopy& asked = two.Client();
   const auto before = two.sent[kServer].size();
   ASSERT_TRUE(asker.RequestNewGame());
-  two.Advance(kSettleMs);
+  ASSERT_TRUE(two.SettleScreens());
   asked.AnswerNewGame(true);
-  two.Advance(kSettleMs);
+  ASSERT_TRUE(two.SettleScreens());
   const std::vector<std::string> round(two.sent[kServer].begin() + before, two.sent[kServer].end());
   const auto rbw = std::find_if(round.begin(), round.end(),
                                 [](const std::string& m) { return m.rfind("rbw", 0) == 0; });
@@ -290,10 +291,10 @@ TEST(NewGame, ServerAskingTossesOnceBeforeItsRequestSoNoPriorityGoesStale) {
   EXPECT_EQ(asker.match.colourPriority + asked.match.colourPriority, 1);
   // The asked copy picks at once; the colours settle apart.
   ASSERT_NE(asked.PickColour(kWhite), prRefused);
-  two.Advance(kSettleMs);
+  ASSERT_TRUE(two.SettleScreens());
   EXPECT_FALSE(asker.match.ColourAvailable(kWhite));
   ASSERT_EQ(asker.PickColour(kBlack), prGameStarts);
-  two.Advance(kSettleMs);
+  ASSERT_TRUE(two.SettleScreens());
   EXPECT_EQ(asked.game.localColour, kWhite);
   EXPECT_EQ(asker.game.localColour, kBlack);
   EXPECT_EQ(asker.GamesStarted(), 2);
@@ -309,20 +310,20 @@ TEST(NewGame, ServerConsentingTossesBeforeItsAcceptance) {
   THeadlessCopy& asker = two.Client();
   THeadlessCopy& asked = two.Server();
   ASSERT_TRUE(asker.RequestNewGame());
-  two.Advance(kSettleMs);
+  ASSERT_TRUE(two.SettleScreens());
   const auto before = two.sent[kServer].size();
   asked.AnswerNewGame(true);
   const std::vector<std::string> answer(two.sent[kServer].begin() + before, two.sent[kServer].end());
   ASSERT_EQ(answer.size(), 2u);
   EXPECT_EQ(answer[0].rfind("rbw", 0), 0u) << answer[0];
   EXPECT_EQ(answer[1], "acc");
-  two.Advance(kSettleMs);
+  ASSERT_TRUE(two.SettleScreens());
   EXPECT_EQ(asker.match.colourPriority + asked.match.colourPriority, 1);
   THeadlessCopy& first = asker.match.colourPriority == 1 ? asker : asked;
   // Both pick white at once: the one with priority keeps it.
   ASSERT_NE(asker.PickColour(kWhite), prRefused);
   ASSERT_NE(asked.PickColour(kWhite), prRefused);
-  two.Advance(kSettleMs);
+  ASSERT_TRUE(two.SettleScreens());
   EXPECT_EQ(asker.GamesStarted(), 2);
   EXPECT_EQ(asked.GamesStarted(), 2);
   EXPECT_NE(asker.game.localColour, asked.game.localColour);
@@ -337,19 +338,22 @@ TEST(NewGame, RefusedShowsTheRefusalInRedFor3000MsThenTheGameGoesOn) {
   THeadlessCopy& asker = two.Server();
   THeadlessCopy& asked = two.Client();
   ASSERT_TRUE(asker.RequestNewGame());
-  two.Advance(kSettleMs);
+  ASSERT_TRUE(two.SettleScreens());
+  const std::int64_t answeredAt = two.clock.Now();
   asked.AnswerNewGame(false);
+  ASSERT_TRUE(two.SettleScreens());
   EXPECT_EQ(asked.screen.screenState, ssBoardOnly);
   EXPECT_FALSE(asked.screen.panelShown);
   EXPECT_TRUE(asked.screen.screenButtons[btnNewGame].enabled);
-  two.Advance(kSettleMs);
-  const std::int64_t refusedAt = two.clock.Now() - kSettleMs + kPipeLatencyMs;
+  // The refusal arrived one pipe delay after the answer.
+  const std::int64_t refusedAt = answeredAt + kPipeLatencyMs;
   EXPECT_EQ(asker.screen.promptText, "Клиент отказался начинать новую игру");
   EXPECT_EQ(asker.screen.promptColour, clRed);
   EXPECT_EQ(asker.screen.screenState, ssPlayerSetup);
   two.Advance(refusedAt + 2999 - two.clock.Now());
   EXPECT_TRUE(asker.screen.panelShown) << "the refusal must stay for 3000 ms";
   two.Advance(2);
+  ASSERT_TRUE(two.SettleScreens());
   EXPECT_EQ(asker.screen.screenState, ssBoardOnly);
   EXPECT_FALSE(asker.screen.panelShown);
   EXPECT_TRUE(asker.screen.screenButtons[btnNewGame].enabled);
@@ -369,11 +373,12 @@ TEST(NewGame, RequestArrivingDuringAPieceDragOpensTheQuestionOnRelease) {
   ASSERT_TRUE(dragger.PressPiece(5, 2));
   ASSERT_TRUE(dragger.game.pieceDragging);
   ASSERT_TRUE(two.Client().RequestNewGame());
-  two.Advance(kSettleMs);
+  ASSERT_TRUE(two.SettleScreens());
   EXPECT_TRUE(dragger.screen.newGameQueryPending);
   EXPECT_NE(dragger.screen.screenState, ssNewGameQuery);
   EXPECT_FALSE(dragger.screen.panelShown);
   dragger.ReleasePiece();
+  ASSERT_TRUE(two.SettleScreens());
   EXPECT_FALSE(dragger.screen.newGameQueryPending);
   EXPECT_EQ(dragger.screen.screenState, ssNewGameQuery);
   EXPECT_TRUE(dragger.screen.panelShown);
@@ -381,7 +386,7 @@ TEST(NewGame, RequestArrivingDuringAPieceDragOpensTheQuestionOnRelease) {
   EXPECT_EQ(dragger.game.moveNumber, 0);
   EXPECT_EQ(CountSent(two, kServer, "hod52.54"), 0);
   dragger.AnswerNewGame(true);
-  two.Advance(kSettleMs);
+  ASSERT_TRUE(two.SettleScreens());
   EXPECT_EQ(two.Client().screen.screenState, ssPlayerSetup);
   EXPECT_TRUE(two.Client().match.ColourAvailable(kWhite));
 }
@@ -399,17 +404,17 @@ TEST(Draw, OfferTravelsWithTheMoveAndAcceptanceEndsBothRecords) {
   EXPECT_EQ(offerer.screen.screenButtons[btnDraw].caption, "Ничья предложена");
   EXPECT_FALSE(offerer.screen.screenButtons[btnDraw].enabled);
   EXPECT_FALSE(offerer.ClickDrawItem());
-  two.Advance(3000 + kBannerFrameMs);
+  ASSERT_TRUE(two.SettleBanners());
   Play(two, offerer, "e2e4");
   EXPECT_EQ(CountSent(two, kServer, "hod=52.54"), 1);
-  two.Advance(kSettleMs);
+  ASSERT_TRUE(two.SettleScreens());
   EXPECT_TRUE(HasBanner(accepter, "Сервер предлагает ничью"));
   const TScreenButton& item = accepter.screen.screenButtons[btnDraw];
   EXPECT_EQ(item.caption, "Согласиться с ничьей");
   EXPECT_TRUE(item.enabled);
   ASSERT_TRUE(accepter.ClickDrawItem());
   EXPECT_FALSE(accepter.ClickDrawItem());
-  two.Advance(kSettleMs);
+  ASSERT_TRUE(two.SettleScreens());
   EXPECT_EQ(CountSent(two, kClient, "dra"), 1);
   for (THeadlessCopy* copy : {&offerer, &accepter}) {
     EXPECT_TRUE(copy->game.gameOver);
@@ -435,11 +440,11 @@ TEST(Leaving, ExitEndsTheMatchOnTheOtherCopyAndLeadsToTheMainMenu) {
   StartGame(two, kServer);
   Play(two, two.Server(), "e2e4");
   two.Client().TypeChat("пока");
-  two.Advance(kSettleMs);
+  ASSERT_TRUE(two.SettleScreens());
   const std::vector<std::string> recordBefore = two.Server().RecordTexts();
   two.Client().Leave();
   EXPECT_EQ(two.sent[kClient].back(), "ext");
-  two.Advance(kSettleMs);
+  ASSERT_TRUE(two.SettleScreens());
   THeadlessCopy& stayer = two.Server();
   EXPECT_EQ(stayer.match.endReason, meOpponentLeft);
   EXPECT_TRUE(HasBanner(stayer, "Клиент вышел из игры"));
@@ -452,7 +457,7 @@ TEST(Leaving, ExitEndsTheMatchOnTheOtherCopyAndLeadsToTheMainMenu) {
   const std::size_t banners = stayer.BannersRequested().size();
   stayer.Receive("ext");
   EXPECT_EQ(stayer.BannersRequested().size(), banners);
-  two.Advance(5000 + kBannerFrameMs + kSettleMs);
+  ASSERT_TRUE(two.SettleBanners());
   EXPECT_EQ(stayer.screen.screenState, ssMainMenu);
   EXPECT_GE(two.CloseCalls(kServer), 1);
   // No link watch survives the match.
@@ -470,10 +475,10 @@ TEST(Chat, LinesAreShownInTheWritersColourOnBothCopies) {
   two.Server().TypeChat("привет");
   EXPECT_TRUE(two.Server().ChatEntryLines().empty());
   EXPECT_TRUE(two.Server().ChatEntryFocused());
-  two.Advance(kSettleMs);
+  ASSERT_TRUE(two.SettleScreens());
   Play(two, two.Server(), "e2e4");
   two.Client().TypeChat("здравствуй");
-  two.Advance(kSettleMs);
+  ASSERT_TRUE(two.SettleScreens());
   EXPECT_EQ(CountSent(two, kServer, "chtСервер: привет"), 1);
   for (THeadlessCopy* copy : {&two.Server(), &two.Client()}) {
     const auto& lines = copy->RecordLines();
@@ -505,7 +510,7 @@ TEST(Chat, EmptyEntryAndEmptyNameAndTheInspectionCommand) {
 
   white.match.playerName.clear();
   white.TypeChat("без имени");
-  two.Advance(kSettleMs);
+  ASSERT_TRUE(two.SettleScreens());
   EXPECT_EQ(white.RecordTexts().back(), ": без имени");
   EXPECT_EQ(two.Client().RecordTexts().back(), ": без имени");
 }
@@ -528,7 +533,7 @@ TEST_P(Inspection, OnlyTwoBoardDigitsNameACell) {
   THeadlessCopy& white = two.Server();
   const std::size_t sentBefore = two.sent[kServer].size();
   white.TypeChat(row.line);
-  two.Advance(kSettleMs);
+  ASSERT_TRUE(two.SettleScreens());
   if (row.sentAsChat) {
     EXPECT_EQ(two.sent[kServer].size(), sentBefore + 1);
     EXPECT_EQ(two.sent[kServer].back(), std::string("chtСервер: ") + row.line);

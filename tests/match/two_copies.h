@@ -6,13 +6,15 @@
 // the sender.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "platform/virtual_timers.h"
-#include "protocol/headless_copy.h"
+#include "platform/base/virtual_timers.h"
+#include "flow/headless_copy.h"
 #include "protocol/wire.h"
 
 namespace zervik::testing {
@@ -24,6 +26,16 @@ inline constexpr int kPipeLatencyMs = 1;
 // each other and from the program's own tags.
 inline constexpr int kPipeTagBase = 5000;
 inline constexpr int kCopyTagOffset[2] = {10000, 20000};
+// A change of screen from a shown panel takes 21 ticks of the panel timer
+// (10 shrinking, 1 lay-out, 9 growing, 1 opening); from no panel, 11.
+inline constexpr int kPanelCourseTicks = 21;
+inline constexpr int kPanelCourseMs = kPanelCourseTicks * kPanelTickMs;
+// SettleScreens gives up after this long: ten changes of screen one after
+// another, with their messages.
+inline constexpr std::int64_t kSettleLimitMs = 10 * (kPanelCourseMs + 10 * kPipeLatencyMs);
+// SettleBanners gives up after this long by default: longer than any
+// banner's hold time and course.
+inline constexpr std::int64_t kBannerLimitMs = 60000;
 
 class TTwoCopies;
 
@@ -86,6 +98,44 @@ class TTwoCopies {
   void Cut() { cut = true; }
 
   void Advance(std::int64_t ms) { clock.Advance(ms); }
+
+  // Advances the clock a millisecond at a time until `done` holds (checked
+  // before each step). Returns false if it still does not after `limitMs`.
+  template <typename TDone>
+  bool AdvanceUntil(TDone done, std::int64_t limitMs) {
+    for (std::int64_t waited = 0; !done(); ++waited) {
+      if (waited >= limitMs) return false;
+      clock.Advance(1);
+    }
+    return true;
+  }
+
+  // A message is on its way, or a copy's panel is changing screens.
+  bool ScreensMoving() const {
+    for (int side : {kServer, kClient})
+      if (clock.HasTimer(kPipeTagBase + side) || copies[side]->screen.panelInTransition) return true;
+    return false;
+  }
+
+  // Advances until every message in flight has arrived and neither copy's
+  // panel is changing screens; what an arrival or an opened screen sends,
+  // and the screens that starts, are waited for too. Returns false if the
+  // two copies are still moving after kSettleLimitMs.
+  bool SettleScreens() {
+    return AdvanceUntil([this] { return !ScreensMoving(); }, kSettleLimitMs);
+  }
+
+  // Advances until neither copy shows a banner or holds one in its queue,
+  // then settles the screens (a banner's end may open the main menu).
+  // Returns false if a banner is still up after `limitMs`.
+  bool SettleBanners(std::int64_t limitMs = kBannerLimitMs) {
+    const auto gone = [this] {
+      for (int side : {kServer, kClient})
+        if (copies[side]->BannerActive() || copies[side]->BannersQueued() > 0) return false;
+      return true;
+    };
+    return AdvanceUntil(gone, limitMs) && SettleScreens();
+  }
   // How often `side` has closed its links (CloseLinks).
   int CloseCalls(int side) const { return ends[side].closeCalls; }
 

@@ -3,6 +3,7 @@
 // pseudo-terminals, mapped to COM3 as a [Ports] entry would map them. The
 // copies' timers run ten times faster than the wall clock.
 #include "links/modem_link.h"
+#include "protocol/screen_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt_timers.h"
-#include "platform/settings.h"
-#include "protocol/headless_copy.h"
+#include "platform/qt/qt_timers.h"
+#include "platform/base/settings.h"
+#include "flow/headless_copy.h"
 #include "tests/modem/modem_sim_support.h"
 
 namespace zervik {
@@ -28,16 +29,6 @@ using test::TRawPort;
 
 constexpr double kCopyTimeScale = 0.1;
 constexpr int kComPort = 3;
-
-class TCountingPanel : public IDialogPanel {
- public:
-  void OpenDialogPanel() override {}
-  void PaintDialogPanel(bool) override { ++paints; }
-  void CentreDialogTexts() override { ++centres; }
-  void HideDialogFields() override {}
-  void VanishPanel() override {}
-  int paints = 0, centres = 0;
-};
 
 // Everything the copy sends, in order, on its way to the link.
 class TRecordingSender : public ISender {
@@ -59,7 +50,6 @@ struct TModemCopy {
       : timers(kCopyTimeScale), link(settings, timers), sender(link), copy(sender, link, timers) {
     settings.comPortDevices[kComPort - 1] = device;
     settings.modemPort = kComPort;
-    link.SetScreens(copy.screen, linkPanel);
     link.SetMatch(&copy.match);
     link.onLinkEstablished = [this] {
       ++linkUps;
@@ -69,7 +59,13 @@ struct TModemCopy {
       received.push_back(message);
       copy.Receive(message);
     };
-    link.onFailure = [this](const std::string& text) { failures.push_back(text); };
+    // The copy's screens put what the link reports into words; the
+    // failures are kept as the prompt shows them.
+    link.onEvent = [this](const TLinkEvent& event) {
+      copy.flow.LinkEvent(event);
+      if (event.kind != leRinging && event.kind != leCallerHungUp)
+        failures.push_back(copy.screen.promptText);
+    };
     // The main menu's opening action.
     copy.hooks.screenOpened = [this](int state) {
       if (state == ssMainMenu) link.CloseAllLinks();
@@ -83,11 +79,12 @@ struct TModemCopy {
   void Open(int state) {
     copy.screen.screenState = state;
     copy.match.services.panel->OpenDialogPanel();
+    // The panel takes its course of 21 ticks before the screen is open.
+    EXPECT_TRUE(ProcessUntil([this] { return !copy.screen.panelInTransition; }));
   }
 
   TSettings settings;
   TQtTimers timers;
-  TCountingPanel linkPanel;
   TModemLink link;
   TRecordingSender sender;
   THeadlessCopy copy;
@@ -140,6 +137,10 @@ class ModemMatchTest : public ::testing::Test {
   }
 
   void ChooseColours() {
+    // The colour screen takes its course before its buttons can be clicked.
+    ASSERT_TRUE(ProcessUntil([&] {
+      return answerer->copy.match.ColourAvailable(0) && dialler->copy.match.ColourAvailable(1);
+    }));
     ASSERT_NE(answerer->copy.PickColour(0), prRefused);
     ASSERT_TRUE(ProcessUntil([&] { return !dialler->copy.match.ColourAvailable(0); }));
     ASSERT_EQ(dialler->copy.PickColour(1), prGameStarts);

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt_timers.h"
-#include "screens/program.h"
+#include "platform/qt/qt_timers.h"
+#include "app/program.h"
 #include "tests/screens/widget_app.h"
 #include "tests/modem/modem_sim_support.h"
 

@@ -2,7 +2,7 @@
 // writes is checked against the script, and the scripted response lines
 // are handed back as the port would, after the write has returned. Time is
 // the virtual clock's.
-#include "platform/modem.h"
+#include "platform/base/modem.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/virtual_timers.h"
+#include "platform/base/virtual_timers.h"
 
 namespace zervik {
 namespace {

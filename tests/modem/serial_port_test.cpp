@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <string>
 
-#include "platform/qt_serial_port.h"
+#include "platform/qt/qt_serial_port.h"
 #include "tests/modem/modem_sim_support.h"
 
 namespace zervik {

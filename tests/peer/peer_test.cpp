@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/timers.h"
+#include "platform/base/timers.h"
 #include "tests/links/lan_test_support.h"
 #include "tools/peer/peer.h"
 

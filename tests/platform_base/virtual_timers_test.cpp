@@ -1,4 +1,4 @@
-#include "platform/virtual_timers.h"
+#include "platform/base/virtual_timers.h"
 
 #include <gtest/gtest.h>
 

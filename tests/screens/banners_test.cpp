@@ -6,7 +6,7 @@ namespace {
 
 class BannersTest : public ProgramTest {
  protected:
-  TBanners& banners() { return program->banners; }
+  TBannerQueue& banners() { return program->banners; }
   // Runs the clock until no banner is shown or queued.
   void RunBanners() {
     for (int i = 0; i < 100000 && form().bannerActive; ++i) clock.Advance(kBannerTickMs);
@@ -19,18 +19,18 @@ TEST_F(BannersTest, TwoNoticesInOneHandlerShowOneAfterTheOtherWithTheirOwnEffect
   game().myTurn = false;
   banners().ShowBanner("Позиция на доске повторилась 3 раза", 3000, clBlack, true, true, false);
   banners().ShowBanner("Ничья", 5000, clBlack, false, true, false);
-  EXPECT_EQ(banners().bannerText, "Позиция на доске повторилась 3 раза");
+  EXPECT_EQ(banners().banner.text, "Позиция на доске повторилась 3 раза");
   EXPECT_EQ(banners().Pending(), 1);
   // Grow (about ten ticks), then the first hold time.
   clock.Advance(20 * kBannerTickMs + 3000);
-  EXPECT_EQ(banners().bannerText, "Позиция на доске повторилась 3 раза")
+  EXPECT_EQ(banners().banner.text, "Позиция на доске повторилась 3 раза")
       << "the first one still shrinks";
   EXPECT_FALSE(game().myTurn);
-  for (int i = 0; i < 30 && banners().bannerText != "Ничья"; ++i) clock.Advance(kBannerTickMs);
-  ASSERT_EQ(banners().bannerText, "Ничья");
+  for (int i = 0; i < 30 && banners().banner.text != "Ничья"; ++i) clock.Advance(kBannerTickMs);
+  ASSERT_EQ(banners().banner.text, "Ничья");
   EXPECT_TRUE(game().myTurn) << "the first notice's end effect";
   EXPECT_EQ(banners().Pending(), 0);
-  EXPECT_EQ(banners().bannerHoldMs, 5000);
+  EXPECT_EQ(banners().banner.holdMs, 5000);
   RunBanners();
   EXPECT_FALSE(game().myTurn) << "the second notice's end effect";
 }
@@ -44,13 +44,13 @@ TEST_F(BannersTest, TwentyPendingThenNineteenAndAFullQueueDrops) {
   banners().ShowBanner("one too many", 100, clBlack, false, false, false);
   EXPECT_EQ(banners().Pending(), 20);
   EXPECT_EQ(banners().dropped, 1);
-  for (int i = 0; i < 1000 && banners().bannerText == "first"; ++i) clock.Advance(kBannerTickMs);
-  EXPECT_EQ(banners().bannerText, "queued 0");
+  for (int i = 0; i < 1000 && banners().banner.text == "first"; ++i) clock.Advance(kBannerTickMs);
+  EXPECT_EQ(banners().banner.text, "queued 0");
   EXPECT_EQ(banners().Pending(), 19);
   EXPECT_TRUE(banners().bannerQueue[19].text.empty());
   EXPECT_EQ(banners().bannerQueue[0].text, "queued 1");
   RunBanners();
-  for (const TBannerRequest& slot : banners().bannerQueue) EXPECT_TRUE(slot.text.empty());
+  for (const TBannerNotice& slot : banners().bannerQueue) EXPECT_TRUE(slot.text.empty());
 }
 
 TEST_F(BannersTest, CheckHoldsTheTurnUntilItHasShrunkAway) {
@@ -99,13 +99,13 @@ TEST_F(BannersTest, PiecesUnderTheBannerAreIntactAfterwards) {
   game().PlaceSprite(10, 5, 5);  // a pawn on e5
   game().PlaceSprite(25, 3, 5);  // an opponent pawn on c5
   form().RedrawPieces(1);
-  const QImage before = form().boardCanvas.copy(form().boardRect.ToQRect());
+  const QImage before = form().boardCanvas.copy(ToQRect(form().boardRect));
   banners().ShowBanner("Шах", 1500, clBlack, true, true, false);
   clock.Advance(10 * kBannerTickMs + 100);
   ASSERT_FALSE(form().bannerFrame.isNull());
-  EXPECT_NE(form().boardCanvas.copy(form().boardRect.ToQRect()), before) << "no banner was drawn";
+  EXPECT_NE(form().boardCanvas.copy(ToQRect(form().boardRect)), before) << "no banner was drawn";
   RunBanners();
-  EXPECT_EQ(form().boardCanvas.copy(form().boardRect.ToQRect()), before);
+  EXPECT_EQ(form().boardCanvas.copy(ToQRect(form().boardRect)), before);
   EXPECT_EQ(game().spriteX[kBannerSlot], kBannerParkedXY);
 }
 
@@ -116,7 +116,7 @@ TEST_F(BannersTest, OpponentLeavingShowsItsNoticeThenTheMainMenu) {
   FinishTransition();
   program->match.HandleOpponentMessage("ext");
   EXPECT_FALSE(screen().panelShown) << "the panel vanishes at once";
-  EXPECT_EQ(banners().bannerText, "Anna вышел из игры");
+  EXPECT_EQ(banners().banner.text, "Anna вышел из игры");
   clock.Advance(10 * kBannerTickMs + 4900);
   EXPECT_EQ(screen().screenState, ssBoardOnly);
   RunBanners();

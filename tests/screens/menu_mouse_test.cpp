@@ -126,7 +126,7 @@ TEST_F(MenuTest, AcceptingADrawSendsDraOnce) {
   EXPECT_FALSE(button(btnDraw).enabled);
   EXPECT_EQ(button(btnDraw).textColour, clSilver);
   EXPECT_TRUE(game().gameOver);
-  EXPECT_EQ(program->banners.bannerText, "Ничья");
+  EXPECT_EQ(program->banners.banner.text, "Ничья");
 }
 
 TEST_F(MenuTest, OfferingADrawWaitsForTheNextMove) {
@@ -135,7 +135,7 @@ TEST_F(MenuTest, OfferingADrawWaitsForTheNextMove) {
   EXPECT_EQ(button(btnDraw).caption, "Ничья предложена");
   EXPECT_TRUE(game().drawOfferToSend);
   EXPECT_EQ(sender.Count("dra"), 0);
-  EXPECT_EQ(program->banners.bannerText, "Предложение вступит в силу по завершении хода");
+  EXPECT_EQ(program->banners.banner.text, "Предложение вступит в силу по завершении хода");
 }
 
 TEST_F(MenuTest, NewGameAsksTheOpponentFromTheWaitingScreen) {

@@ -130,7 +130,7 @@ TEST(ModemGameTest, CallThroughTheScreensThenPlay) {
   EXPECT_EQ(dialler.program->form1.settings.phoneNumber, "5551234");
   EXPECT_TRUE(answerer.program->match.modemLinkUp);
   EXPECT_TRUE(dialler.program->match.modemLinkUp);
-  EXPECT_TRUE(answerer.program->lan.IsServerCopy()) << "the answering copy tosses the coin";
+  EXPECT_TRUE(answerer.program->link.IsServerCopy()) << "the answering copy tosses the coin";
 
   answerer.program->form1.eip->setText(QStringLiteral("Ответчик"));
   answerer.ClickButton(btnPanelMid);  // "Белые"

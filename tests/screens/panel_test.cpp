@@ -7,6 +7,7 @@
 #include <QLineEdit>
 
 #include "program_fixture.h"
+#include "protocol/screen_texts.h"
 
 namespace zervik::test {
 namespace {
@@ -26,14 +27,14 @@ using PanelTest = ProgramTest;
 
 TEST_F(PanelTest, FirstPanelGrowsFromNothingWithoutAClosingPhase) {
   std::vector<TRect> frames;
-  panel().frameDrawn = [&](const TRect& frame) { frames.push_back(frame); };
+  panelView().frameDrawn = [&](const TRect& frame) { frames.push_back(frame); };
   Tick();  // the 0 x 0 panel has closed at once: lay-out, nothing drawn
   EXPECT_TRUE(frames.empty());
   FinishTransition();
   ASSERT_EQ(frames.size(), 9u);
   EXPECT_EQ(Width(frames.front()), 48);   // 20 % of 240
   EXPECT_EQ(Height(frames.front()), 20);  // 20 % of 100
-  EXPECT_EQ(frames.back(), form().panelRect);
+  EXPECT_EQ(frames.back(), panel().panelRect);
   EXPECT_EQ(screen().screenState, ssMainMenu);
   EXPECT_TRUE(button(btnPanelTop).visible && button(btnPanelTop).enabled);
   EXPECT_EQ(button(btnPanelTop).caption, "Игра по локальной сети");
@@ -46,10 +47,10 @@ TEST_F(PanelTest, FirstPanelGrowsFromNothingWithoutAClosingPhase) {
 // (listening) run.
 TEST_F(PanelTest, TransitionRunsTwentyOneTicksAndNoFrameExceedsThePanel) {
   OpenScreen(ssLanMenu);
-  const TRect oldRect = form().panelRect;
+  const TRect oldRect = panel().panelRect;
   std::vector<std::pair<int, TRect>> frames;  // (tick, frame)
   int tick = 0;
-  panel().frameDrawn = [&](const TRect& frame) { frames.emplace_back(tick, frame); };
+  panelView().frameDrawn = [&](const TRect& frame) { frames.emplace_back(tick, frame); };
   ClickButton(btnPanelTop);  // "Сервер"
   ASSERT_EQ(screen().screenState, ssLanWaitClient);
   for (tick = 1; tick < kPanelCourseTicks; ++tick) {
@@ -62,7 +63,7 @@ TEST_F(PanelTest, TransitionRunsTwentyOneTicksAndNoFrameExceedsThePanel) {
   EXPECT_FALSE(screen().panelInTransition);
   EXPECT_TRUE(program->lan.ServerActive());
   EXPECT_NE(program->lan.ListeningPort(), 0);
-  const TRect newRect = form().panelRect;
+  const TRect newRect = panel().panelRect;
   EXPECT_EQ(Width(newRect), 240);
   EXPECT_EQ(Height(newRect), 110);
 
@@ -88,7 +89,7 @@ TEST_F(PanelTest, TransitionRunsTwentyOneTicksAndNoFrameExceedsThePanel) {
 
 TEST_F(PanelTest, RepaintDuringTheClosingPhaseDrawsNoOldPanel) {
   OpenScreen(ssLanMenu);
-  const TRect old = form().panelRect;
+  const TRect old = panel().panelRect;
   ClickButton(btnPanelLow);  // "Назад"
   Tick(5);                   // half closed
   panel().PaintDialogPanel(true);
@@ -212,7 +213,7 @@ TEST_F(PanelTest, OkWithAnEmptyAddressStartsNothingAndHidesOk) {
 }
 
 TEST_F(PanelTest, TheAddressFieldOffersTheLastAddress) {
-  program->lan.serverAddress = "192.0.2.7";
+  form().settings.serverAddress = "192.0.2.7";
   OpenScreen(ssLanEnterHost);
   EXPECT_EQ(form().eip->text().toStdString(), "192.0.2.7");
   EXPECT_EQ(form().eip->width(), TextWidth(form().windowFont, QString::fromUtf8(kHostPromptText)));

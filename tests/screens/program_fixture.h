@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/virtual_timers.h"
-#include "screens/program.h"
+#include "platform/base/virtual_timers.h"
+#include "app/program.h"
 #include "tests/screens/widget_app.h"
 
 namespace zervik::test {
@@ -71,7 +71,8 @@ class ProgramTest : public ::testing::Test {
   TScreenData& screen() { return program->form1.screen; }
   TGame& game() { return program->form1.game; }
   TForm1& form() { return program->form1; }
-  TDialogPanel& panel() { return program->panel; }
+  TScreenFlow& panel() { return program->panel; }
+  TDialogPanelView& panelView() { return program->panelView; }
   TScreenButton& button(int index) {
     return screen().screenButtons[static_cast<std::size_t>(index)];
   }

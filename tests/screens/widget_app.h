@@ -4,7 +4,7 @@
 
 #include <QApplication>
 
-#include "platform/qt_canvas.h"
+#include "platform/qt/qt_canvas.h"
 
 namespace zervik::test {
 

@@ -31,7 +31,7 @@ class DrawingTest : public ::testing::Test {
     form->game.spriteY[k] = form->game.SquareTop(y);
   }
 
-  QImage BoardArea(const QImage& surface) const { return surface.copy(form->boardRect.ToQRect()); }
+  QImage BoardArea(const QImage& surface) const { return surface.copy(ToQRect(form->boardRect)); }
 
   // The colour of the bare fixture board at window point (x, y).
   QColor BoardAt(int x, int y) const {

@@ -6,7 +6,7 @@
 #include <QTextEdit>
 #include <array>
 
-#include "platform/virtual_timers.h"
+#include "platform/base/virtual_timers.h"
 #include "shell/form1.h"
 #include "shell_fixture.h"
 

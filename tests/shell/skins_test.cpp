@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "platform/ini_file.h"
+#include "platform/base/ini_file.h"
 #include "shell/form1.h"
 #include "shell/skin_files.h"
 #include "shell_fixture.h"

@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QTextEdit>
 
-#include "platform/ini_file.h"
+#include "platform/base/ini_file.h"
 #include "protocol/screen_state.h"
 #include "shell/form1.h"
 #include "shell_fixture.h"
@@ -116,9 +116,8 @@ TEST(StartUpTest, TheClockSeedsTheGenerator) {
   skins.AddDefaults();
   auto first = skins.MakeForm();
   auto second = skins.MakeForm();
-  EXPECT_EQ(first->random(), second->random());  // both seeded with second 1
-  std::mt19937 fromOne(1);
-  EXPECT_EQ(first->random(), (fromOne(), fromOne()));
+  EXPECT_EQ(first->tossSeed, second->tossSeed);  // both seeded with second 1
+  EXPECT_EQ(first->tossSeed, 1u);
 }
 
 TEST(RecordPanelTest, LinesArePlainTextInTheirColours) {

@@ -61,11 +61,11 @@ TPeer::TPeer(const TPeerOptions& options, std::ostream& out, std::ostream& err,
       timers(options.timeScale),
       link(timers, options.listen ? options.listenPort : options.server.port,
            WallClockConnectLimit(options.timeScale)),
-      copy(link, link, timers),
       modem(modemSettings, timers),
+      active(link, modem),
+      copy(active, active, timers),
       random(options.seedGiven ? options.seed
                                : static_cast<std::uint32_t>(QDateTime::currentMSecsSinceEpoch())) {
-  link.SetScreens(copy.screen, panel);
   link.onLinkEstablished = [this] {
     copy.LinkEstablished();
     WatchColourRound();
@@ -81,8 +81,10 @@ TPeer::TPeer(const TPeerOptions& options, std::ostream& out, std::ostream& err,
     // "ext" right behind the last game's end is then a normal goodbye.
     NoteGameEnd();
   };
-  link.onConnectionFailed = [this] {
-    Finish(1, "could not connect to " + Describe(this->options.server));
+  link.onEvent = [this](const TLinkEvent& event) {
+    copy.flow.LinkEvent(event);
+    if (event.kind == leConnectFailed)
+      Finish(1, "could not connect to " + Describe(this->options.server));
   };
 
   if (options.modemAnswer || options.modemDial) {
@@ -92,15 +94,15 @@ TPeer::TPeer(const TPeerOptions& options, std::ostream& out, std::ostream& err,
     modem.modem.CommandTimeout = WallClockLimit(kDefaultCommandTimeoutMs, options.timeScale);
     modem.modem.DialTimeout = WallClockLimit(kDefaultDialTimeoutMs, options.timeScale);
     modem.modem.AnswerTimeout = WallClockLimit(kDefaultAnswerTimeoutMs, options.timeScale);
-    link.SetSerialLink(&modem, &modem);
-    modem.SetScreens(copy.screen, panel);
     modem.SetMatch(&copy.match);
-    modem.closeLanSockets = [this] { link.CloseLanSockets(); };
     // The same steps as for a LAN link that comes up or reads a message.
     modem.onLinkEstablished = link.onLinkEstablished;
     modem.onOpponentMessage = link.onOpponentMessage;
-    modem.onFailure = [this](const std::string& text) {
-      Finish(1, this->options.modemDevice + ": " + text);
+    modem.onEvent = [this](const TLinkEvent& event) {
+      // The screen flow puts the failure into words.
+      copy.flow.LinkEvent(event);
+      if (event.kind == leRinging || event.kind == leCallerHungUp) return;
+      Finish(1, this->options.modemDevice + ": " + copy.screen.promptText);
     };
   }
 
@@ -123,9 +125,9 @@ bool TPeer::Start() {
     copy.screen.screenState = options.modemAnswer ? ssModemWaitCall : ssModemDialling;
     copy.screen.panelShown = true;
     if (options.modemAnswer)
-      modem.StartAnswerMode();
+      active.StartAnswerMode();
     else
-      modem.StartDialling(options.modemNumber);
+      active.StartDialling(options.modemNumber);
     if (finished) return false;  // the port or the modem failed at once
   } else if (options.listen) {
     copy.screen.screenState = ssLanWaitClient;

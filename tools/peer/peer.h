@@ -14,11 +14,12 @@
 #include <random>
 #include <string>
 
+#include "links/active_link.h"
 #include "links/lan_link.h"
 #include "links/modem_link.h"
-#include "platform/settings.h"
-#include "platform/qt_timers.h"
-#include "protocol/headless_copy.h"
+#include "platform/base/settings.h"
+#include "platform/qt/qt_timers.h"
+#include "flow/headless_copy.h"
 #include "tools/peer/peer_options.h"
 
 namespace zervik {
@@ -79,15 +80,6 @@ class TPeer {
 
  private:
   // The silent panel for the link: the peer has no prompt to paint.
-  class TNoPanel : public IDialogPanel {
-   public:
-    void OpenDialogPanel() override {}
-    void PaintDialogPanel(bool) override {}
-    void CentreDialogTexts() override {}
-    void HideDialogFields() override {}
-    void VanishPanel() override {}
-  };
-
   void ScreenOpened(int state);
   void WatchColourRound();
   void TryPickColour();
@@ -108,13 +100,13 @@ class TPeer {
   std::function<void(int)> done;
 
   TPeerTimers timers;
-  TNoPanel panel;
   TLanLink link;
-  THeadlessCopy copy;
-  // The modem link behind the LAN link, used with --modem-answer and
-  // --modem-dial.
+  // The modem link, used with --modem-answer and --modem-dial.
   TSettings modemSettings;
   TModemLink modem;
+  // What the copy sends through and closes: the LAN link, or the modem line.
+  TActiveLink active;
+  THeadlessCopy copy;
   std::mt19937 random;
   QTimer poll;
   QElapsedTimer sinceGameEnd;

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/modem.h"
+#include "platform/base/modem.h"
 
 class QSerialPort;
 

@@ -1,4 +1,4 @@
-#include "platform/qt_sound.h"
+#include "platform/qt/qt_sound.h"
 
 #include <QAudioDevice>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "platform/ini_file.h"
+#include "platform/base/ini_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/text_encoding.h"
+#include "platform/base/text_encoding.h"
 
 namespace zervik {
 namespace {

@@ -7,7 +7,7 @@
 #include <list>
 #include <memory>
 
-#include "platform/timers.h"
+#include "platform/base/timers.h"
 
 namespace zervik {
 

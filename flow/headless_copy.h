@@ -1,10 +1,9 @@
 // One whole copy of Zervik without a window: the game, the screen data, the
-// match and the chat, with in-memory stand-ins for the record panel, the
-// chat entry, the banners and the dialog panel. The dialog panel opens
-// every screen at once (or after a fixed time) and runs its opening
-// action; the banners keep their grow, hold and shrink timers and apply
-// their end effects. A driver (a robot, a test) plays through the
-// operations below and learns what happens through the hooks.
+// match, the chat, the screen flow and the banner queue, exactly as the
+// window runs them (with the window's timing), with views that draw
+// nothing and in-memory stand-ins for the record panel and the chat entry.
+// A driver (a robot, a test) plays through the operations below and learns
+// what happens through the hooks.
 //
 // The copy reaches the outside only through the ISender, ILinkControl and
 // TTimers its owner hands in; the owner delivers received messages with
@@ -21,7 +20,10 @@
 #include "core/game.h"
 #include "core/move_list.h"
 #include "core/services.h"
-#include "platform/timers.h"
+#include "flow/banner_queue.h"
+#include "flow/screen_flow.h"
+#include "platform/base/settings.h"
+#include "platform/base/timers.h"
 #include "protocol/chat.h"
 #include "protocol/link_control.h"
 #include "protocol/match.h"
@@ -37,9 +39,6 @@ struct THeadlessRecordLine {
 // One notice as ShowBanner received it.
 using THeadlessBanner = TBannerNotice;
 
-inline constexpr int kBannerQueueSlots = 20;
-inline constexpr int kBannerSteps = 10;  // grow and shrink ticks of a banner
-
 class THeadlessCopy {
  public:
   struct TOptions {
@@ -49,9 +48,6 @@ class THeadlessCopy {
     int timerTagOffset = 0;
     // Every timer interval is multiplied by this (at least 1 ms).
     double timeScale = 1.0;
-    // 0: every screen opens at once. Otherwise the transition takes this
-    // long (the Tag 34 timer), so claims arriving meanwhile are deferred.
-    int panelTransitionMs = 0;
   };
 
   // The driver's hooks. `screenOpened` and `myTurn` are posted: they run
@@ -82,12 +78,20 @@ class THeadlessCopy {
  public:
   TGame game;
   TScreenData screen;
+  TSettings settings;
+  TScreenFlow flow;
+  TBannerQueue banners;
   TMatch match;
   TChat chat;
-  // The name field `eip` of ssPlayerSetup (starts as match.playerName).
+  // The text field `eip` of the screens: the name on ssPlayerSetup (it
+  // starts as match.playerName there).
   std::string nameField;
 
   // ---- From the owner ----
+  // Where the flow's link operations go (the peer's links); without them
+  // the main menu closes the links through ILinkControl and nothing else
+  // is opened.
+  void SetLinkActions(ILinkActions* actions);
   void LinkEstablished();
   void Receive(const std::string& utf8Message);
 

@@ -41,17 +41,7 @@ int TextHeight(const QFont& font);
 // Draws `text` with its top-left corner at (x, y) and no background box.
 void TextOutAt(QPainter& painter, int x, int y, const QString& text);
 
-// A rectangle by its four edges, right and bottom exclusive, so that equal
-// edges mean equal rectangles and (0, 0, 0, 0) is the empty one.
-struct TRect {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-  friend bool operator==(const TRect&, const TRect&) = default;
-  QRect ToQRect() const { return QRect(left, top, right - left, bottom - top); }
-  bool IsEmpty() const { return right <= left || bottom <= top; }
-};
+inline QRect ToQRect(const TRect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
 // Copies `area` of `source` onto the same place of `target`, pixel for
 // pixel (no blending). Parts outside either surface are left out.

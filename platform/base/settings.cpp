@@ -1,4 +1,4 @@
-#include "platform/settings.h"
+#include "platform/base/settings.h"
 
 namespace zervik {
 namespace {

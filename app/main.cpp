@@ -4,8 +4,8 @@
 // window closes.
 #include <QApplication>
 
-#include "platform/qt_canvas.h"
-#include "screens/program.h"
+#include "platform/qt/qt_canvas.h"
+#include "app/program.h"
 #include "shell/form2.h"
 
 int main(int argc, char** argv) {

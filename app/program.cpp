@@ -1,10 +1,10 @@
-#include "screens/program.h"
+#include "app/program.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTextEdit>
 
-#include "platform/timers.h"
+#include "platform/base/timers.h"
 
 namespace zervik {
 
@@ -39,40 +39,44 @@ TProgram::TProgram(TProgramOptions options)
       timers(options.timers ? *options.timers : static_cast<TTimers&>(form1.timers)),
       lan(timers, options.lanPort >= 0 ? options.lanPort : form1.settings.lanPort),
       modem(form1.settings, timers),
-      panel(form1, timers),
-      banners(form1, timers, panel),
+      link(lan, modem),
+      panelView(form1),
+      panel(form1.game, form1.screen, form1.settings, timers, panelView),
+      bannerView(form1),
+      banners(form1.game, form1.screen, timers, panel, bannerView),
       match(form1.game, form1.screen,
-            TMatchServices{&lan, &lan, &panel, &banners, &form1, &timers, nullptr}),
+            TMatchServices{&link, &link, &panel, &banners, &form1, &timers, nullptr}),
       chatControls(form1),
       chat(form1.game, match.playerName,
-           TChatServices{&chatControls, &form1, &lan, &chatControls, &chatControls}),
+           TChatServices{&chatControls, &form1, &link, &chatControls, &chatControls}),
       menu(form1, match, panel, &lan) {
   match.services.chat = &chat;
   match.playerName = form1.settings.playerName;
+  match.SeedCoinToss(form1.tossSeed);
   lan.serverAddress = form1.settings.serverAddress;
 
   TGameServices& services = form1.game.services;
-  services.sender = &lan;
+  services.sender = &link;
   services.banners = &banners;
   services.record = &form1;
   services.view = &form1;
   services.timers = &timers;
   services.btnDraw = &form1.screen.screenButtons[btnDraw];
 
+  panelView.SetFlow(panel);
   panel.SetMatch(&match);
-  panel.SetLanLink(&lan);
-  panel.SetModemLink(&modem);
-  lan.SetScreens(form1.screen, panel);
+  panel.SetLinks(&link);
+  panel.buttonWidth = form1.buttonWidth;
+  panel.buttonHeight = form1.buttonHeight;
+
+  // The links report; the screens speak.
+  lan.onEvent = [this](const TLinkEvent& event) { panel.LinkEvent(event); };
+  modem.onEvent = [this](const TLinkEvent& event) { panel.LinkEvent(event); };
   lan.onLinkEstablished = [this] { match.LinkEstablished(); };
   lan.onOpponentMessage = [this](const std::string& message) {
     match.HandleOpponentMessage(message);
   };
-  // The modem line sits behind the LAN link: the LAN link sends through it
-  // when no socket carries the match, and answers for it as the link.
-  lan.SetSerialLink(&modem, &modem);
-  modem.SetScreens(form1.screen, panel);
   modem.SetMatch(&match);
-  modem.closeLanSockets = [this] { lan.CloseLanSockets(); };
   modem.onLinkEstablished = [this] { match.LinkEstablished(); };
   modem.onOpponentMessage = [this](const std::string& message) {
     match.HandleOpponentMessage(message);
@@ -82,6 +86,8 @@ TProgram::TProgram(TProgramOptions options)
   form1.seams.mouse = &menu;
   form1.seams.coloursChosen = [this] { return match.coloursChosen; };
   form1.seams.closeLanSockets = [this] { lan.CloseLanSockets(); };
+  form1.seams.layoutMoved = [this](int dx) { panel.LayoutMoved(dx); };
+  form1.seams.boardReloaded = [this] { panelView.BoardReloaded(); };
 
   // Enter in the chat entry sends the line; the field of the screens
   // confirms nothing (only the panel's buttons do).
@@ -93,7 +99,6 @@ TProgram::TProgram(TProgramOptions options)
 
 TProgram::~TProgram() {
   form1.settings.playerName = match.playerName;
-  form1.settings.serverAddress = lan.serverAddress;
   for (int tag : kProgramTimerTags) timers.FreeTimers(tag);
 }
 

@@ -1,4 +1,4 @@
-#include "platform/qt_canvas.h"
+#include "platform/qt/qt_canvas.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -52,7 +52,7 @@ void TextOutAt(QPainter& painter, int x, int y, const QString& text) {
 
 void CopyArea(QImage& target, const QImage& source, const TRect& area) {
   if (area.IsEmpty() || target.isNull() || source.isNull()) return;
-  const QRect rect = area.ToQRect() & source.rect() & target.rect();
+  const QRect rect = ToQRect(area) & source.rect() & target.rect();
   if (rect.isEmpty()) return;
   QPainter painter(&target);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -62,7 +62,7 @@ void CopyArea(QImage& target, const QImage& source, const TRect& area) {
 void FillArea(QImage& target, const TRect& area, TColor colour) {
   if (area.IsEmpty() || target.isNull()) return;
   QPainter painter(&target);
-  painter.fillRect(area.ToQRect(), ToQColor(colour));
+  painter.fillRect(ToQRect(area), ToQColor(colour));
 }
 
 QImage MakeSurface(int width, int height, TColor fill) {

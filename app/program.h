@@ -1,14 +1,19 @@
 // The whole program as one object: the main window with its game and screen
-// data, the LAN link and the modem link behind it, the dialog panel and its screens, the banners,
-// the match, the chat and the menu bar, each wired to the others through the window's seams and the
-// game's services. Two programs can live in one process (a test plays one against the other).
+// data, the LAN and modem links behind the one active link, the screen
+// flow with the panel's view, the banner queue with its view, the match,
+// the chat and the menu bar, wired to each other through the window's
+// seams and the game's services. Two programs can live in one process (a
+// test plays one against the other).
 #pragma once
 
 #include <memory>
 
+#include "flow/banner_queue.h"
+#include "flow/screen_flow.h"
+#include "links/active_link.h"
 #include "links/lan_link.h"
 #include "links/modem_link.h"
-#include "platform/qt_sound.h"
+#include "platform/qt/qt_sound.h"
 #include "protocol/chat.h"
 #include "protocol/match.h"
 #include "screens/banners.h"
@@ -31,8 +36,7 @@ struct TProgramOptions {
 class TProgram {
  public:
   explicit TProgram(TProgramOptions options = {});
-  // Keeps the name and the address typed in the settings, then frees every
-  // timer of the program before its parts go.
+  // Frees every timer of the program before its parts go.
   ~TProgram();
   TProgram(const TProgram&) = delete;  // the parts point at each other
   TProgram& operator=(const TProgram&) = delete;
@@ -61,8 +65,12 @@ class TProgram {
   TTimers& timers;
   TLanLink lan;
   TModemLink modem;
-  TDialogPanel panel;
-  TBanners banners;
+  // The only sender and link control the game, the match and the chat see.
+  TActiveLink link;
+  TDialogPanelView panelView;
+  TScreenFlow panel;
+  TBannerView bannerView;
+  TBannerQueue banners;
   TMatch match;
 
  private:

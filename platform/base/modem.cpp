@@ -1,8 +1,8 @@
-#include "platform/modem.h"
+#include "platform/base/modem.h"
 
 #include <utility>
 
-#include "platform/timers.h"
+#include "platform/base/timers.h"
 
 namespace zervik {
 

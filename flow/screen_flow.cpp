@@ -1,0 +1,582 @@
+#include "flow/screen_flow.h"
+
+#include "core/game.h"
+#include "platform/base/settings.h"
+#include "platform/base/timers.h"
+#include "protocol/screen_texts.h"
+
+namespace zervik {
+
+namespace {
+
+constexpr int kFieldTopOffset = 30;    // field top below the panel's top edge
+constexpr int kWaitingPromptTop = 20;  // prompt top of the waiting screens
+constexpr int kStackBottomGap = 20;    // bottom stack above the panel's bottom edge
+constexpr int kSwitchBelowField = 20;
+constexpr int kQueryPromptTop = 10;  // below the top of the 150-pixel question
+constexpr int kWhite = 0;
+constexpr int kBlack = 1;
+
+struct TPanelSize {
+  int width;
+  int height;
+};
+
+TPanelSize SizeOf(int state) {
+  switch (state) {
+    case ssMainMenu:
+    case ssLanMenu:
+      return {kPanelWidth, 100};
+    case ssLanWaitClient:
+    case ssModemWaitCall:
+    case ssModemDialling:
+      return {kPanelWidth, 110};
+    case ssLanEnterHost:
+      return {kPanelWidth, 140};
+    case ssModemMenu:
+    case ssModemEnterNumber:
+      return {kPanelWidth, 180};
+    case ssPlayerSetup:
+      return {kPanelWidth, 150};
+    case ssNewGameQuery:
+      return {kQueryPanelWidth, 150};
+    default:
+      return {kPanelWidth, 0};
+  }
+}
+
+int Trunc(float value) { return static_cast<int>(value); }
+
+}  // namespace
+
+TScreenFlow::TScreenFlow(TGame& game, TScreenData& screen, TSettings& settings, TTimers& timers,
+                         IPanelView& view)
+    : game(game), screen(screen), settings(settings), timers(timers), view(view) {}
+
+TScreenFlow::~TScreenFlow() {
+  timers.FreeTimers(tagDialogPanel);
+  timers.FreeTimers(tagRestorePrompt);
+}
+
+int TScreenFlow::CentreX() const { return game.boardLeft + game.boardWidth / 2; }
+int TScreenFlow::CentreY() const { return game.boardTop + game.boardHeight / 2; }
+
+TRect TScreenFlow::CurrentPanelRect() const {
+  const int w = Trunc(panelWidth);
+  const int h = Trunc(panelHeight);
+  const int left = CentreX() - w / 2;
+  const int top = CentreY() - h / 2;
+  return TRect{left, top, left + w, top + h};
+}
+
+// ---------------------------------------------------------------------------
+// Layouts
+
+void TScreenFlow::SetButton(int index, const char* caption, int top) {
+  TScreenButton& button = screen.screenButtons[index];
+  button.caption = caption;
+  button.top = top;
+  button.visible = true;
+  button.textColour = clBlack;
+}
+
+void TScreenFlow::PlaceField(TPanelField field, int top, int width) {
+  fields[field].top = top;
+  fields[field].width = width;
+}
+
+void TScreenFlow::SetUpDialogScreen() {
+  const int state = screen.screenState;
+  const TPanelSize size = SizeOf(state);
+  panelWidth = static_cast<float>(size.width);
+  panelHeight = static_cast<float>(size.height);
+  const int h = size.height;
+  const int bh = buttonHeight;
+  const int cy = CentreY();
+  const int th = view.TextHeight();
+  const int stackLow = cy + h / 2 - kStackBottomGap - bh;
+  const int fieldTop = cy - h / 2 + kFieldTopOffset;
+
+  screen.promptColour = clBlack;
+  screen.promptText.clear();
+  promptVisible = false;
+  showsEditField = false;
+  dialModeVisible = false;
+
+  // The field (or the port list) under the prompt, as wide as the prompt
+  // unless a width is given.
+  const auto placeField = [&](TPanelField field, int width) {
+    PlaceField(field, fieldTop, width);
+    promptTop = fieldTop - th - 2;
+  };
+  const auto prompt = [&](const std::string& text) {
+    screen.promptText = text;
+    promptVisible = true;
+  };
+
+  switch (state) {
+    case ssMainMenu:
+      SetButton(btnPanelMid, kMainMenuModem, cy);
+      SetButton(btnPanelTop, kMainMenuLan, cy - bh);
+      break;
+    case ssLanMenu: {
+      const int top = cy - bh - bh / 2;
+      SetButton(btnPanelTop, kServerCaption, top);
+      SetButton(btnPanelMid, kConnectCaption, top + bh);
+      SetButton(btnPanelLow, kBackCaption, top + 2 * bh);
+      break;
+    }
+    case ssLanWaitClient:
+    case ssModemWaitCall:
+      prompt(kWaitingForCallText);
+      promptTop = cy - h / 2 + kWaitingPromptTop;
+      SetButton(btnPanelLow, kBackCaption, stackLow);
+      break;
+    case ssModemDialling:
+      prompt(kDiallingText);
+      promptTop = cy - h / 2 + kWaitingPromptTop;
+      SetButton(btnPanelLow, kBackCaption, stackLow);
+      break;
+    case ssLanEnterHost:
+      prompt(kHostPromptText);
+      view.SetFieldText(settings.serverAddress);
+      placeField(pfText, view.TextWidth(screen.promptText));
+      showsEditField = true;
+      SetButton(btnPanelLow, kBackCaption, stackLow);
+      SetButton(btnPanelMid, kOkCaption, stackLow - bh);
+      break;
+    case ssModemMenu:
+      prompt(kModemPortPromptText);
+      placeField(pfPortList, view.TextWidth(screen.promptText));
+      SetButton(btnPanelLow, kBackCaption, stackLow);
+      SetButton(btnPanelMid, kConnectCaption, stackLow - bh);
+      SetButton(btnPanelTop, kWaitForCallCaption, stackLow - 2 * bh);
+      break;
+    case ssModemEnterNumber:
+      prompt(kPhonePromptText);
+      view.SetFieldText(settings.phoneNumber);
+      placeField(pfText, view.TextWidth(screen.promptText));
+      showsEditField = true;
+      SetButton(btnPanelLow, kBackCaption, stackLow);
+      SetButton(btnPanelMid, kOkCaption, stackLow - bh);
+      dialModeText = settings.pulseDialling ? kPulseDiallingText : kToneDiallingText;
+      dialModeTop = fields[pfText].top + fields[pfText].height + kSwitchBelowField;
+      dialModeWidth = view.TextWidth(dialModeText);
+      dialModeHeight = th;
+      dialModeVisible = true;
+      break;
+    case ssPlayerSetup:
+      view.SetFieldText(match ? match->playerName : settings.playerName);
+      if (screen.newGameRequested) {
+        prompt(kAwaitingConsentText);
+        promptTop = cy - th / 2;
+      } else {
+        prompt(kNamePromptText);
+        placeField(pfText, kNameFieldWidth);
+        showsEditField = true;
+        SetButton(btnPanelLow, kBlackCaption, stackLow);
+        SetButton(btnPanelMid, kWhiteCaption, stackLow - bh);
+      }
+      break;
+    case ssNewGameQuery:
+      prompt(NewGameQueryText(match ? match->opponentName : std::string()));
+      promptTop = cy - h / 2 + kQueryPromptTop;
+      SetButton(btnPanelLow, kNoCaption, stackLow);
+      SetButton(btnPanelMid, kYesCaption, stackLow - bh);
+      break;
+    default:
+      break;
+  }
+  CentreDialogTexts();
+}
+
+void TScreenFlow::CentreDialogTexts() {
+  const int cx = CentreX();
+  promptLeft = cx - view.TextWidth(screen.promptText) / 2;
+  for (int i = btnPanelLow; i <= btnPanelTop; ++i)
+    screen.screenButtons[i].left = cx - buttonWidth / 2;
+  for (TFieldPlace& field : fields) field.left = cx - field.width / 2;
+  dialModeLeft = cx - view.TextWidth(dialModeText) / 2;
+  view.FieldsChanged();
+}
+
+void TScreenFlow::LayoutMoved(int dx) {
+  panelRect.left += dx;
+  panelRect.right += dx;
+  CentreDialogTexts();
+}
+
+void TScreenFlow::HideDialogFields() {
+  for (int i = btnPanelLow; i <= btnPanelTop; ++i) screen.screenButtons[i].visible = false;
+  for (TFieldPlace& field : fields) field.shown = false;
+  view.FieldsChanged();
+  promptVisible = false;
+  dialModeVisible = false;
+  panelHeight = 0;
+}
+
+void TScreenFlow::PaintDialogPanel(bool copyToWindow) {
+  if (!screen.panelShown || !view.CanDraw()) return;
+  view.PaintPanel(copyToWindow);
+}
+
+void TScreenFlow::VanishPanel() {
+  timers.FreeTimers(tagDialogPanel);
+  panelClosing = false;
+  for (TFieldPlace& field : fields) field.shown = false;
+  view.FieldsChanged();
+  if (!view.CanDraw()) return;
+  view.ClearPanel();
+  view.CopyBoardToWindow();
+}
+
+// ---------------------------------------------------------------------------
+// Opening actions
+
+void TScreenFlow::RunOpeningAction(int state) {
+  switch (state) {
+    case ssMainMenu:
+      if (links) links->CloseAllLinks();
+      break;
+    case ssLanMenu:
+      if (links) links->CloseLanSockets();
+      break;
+    case ssLanWaitClient:
+      if (links) links->StartLanServer();
+      break;
+    case ssLanEnterHost:
+      fields[pfText].shown = true;
+      view.FieldsChanged();
+      if (links) links->CloseLanSockets();
+      break;
+    case ssModemMenu: {
+      int& port = settings.modemPort;
+      if (port < kFirstModemPort || port > kModemPortCount) {
+        // COM3 when it opens, else COM1.
+        port = kFirstModemPort;
+        if (links) links->ChooseDefaultModemPort();
+      }
+      fields[pfPortList].shown = true;
+      view.FieldsChanged();
+      if (links) links->CloseAllLinks();
+      break;
+    }
+    case ssModemWaitCall:
+      // A port that cannot be opened shows its error in red and nothing is
+      // dialled; "Назад" leads on.
+      if (links) links->StartAnswerMode();
+      break;
+    case ssModemDialling:
+      if (links) links->StartDialling(view.FieldText());
+      break;
+    case ssModemEnterNumber:
+      fields[pfText].shown = true;
+      view.FieldsChanged();
+      if (links) {
+        links->CloseAllLinks();
+        links->CancelModemCommand();
+      }
+      break;
+    case ssPlayerSetup:
+      fields[pfText].shown = match ? match->PlayerSetupOpened() : !screen.newGameRequested;
+      view.FieldsChanged();
+      break;
+    default:
+      break;
+  }
+}
+
+void TScreenFlow::ccomportChange(int itemIndex) {
+  if (itemIndex < 0) return;
+  settings.modemPort = itemIndex + 1;
+}
+
+// ---------------------------------------------------------------------------
+// Panel buttons
+
+void TScreenFlow::GoTo(int state) {
+  screen.screenState = state;
+  OpenDialogPanel();
+}
+
+void TScreenFlow::PanelButtonClicked(int index) {
+  const bool low = index == btnPanelLow;
+  const bool mid = index == btnPanelMid;
+  const bool top = index == btnPanelTop;
+  switch (screen.screenState) {
+    case ssMainMenu:
+      if (mid) GoTo(ssModemMenu);
+      if (top) GoTo(ssLanMenu);
+      break;
+    case ssLanMenu:
+      if (low) GoTo(ssMainMenu);
+      if (mid) GoTo(ssLanEnterHost);
+      if (top) GoTo(ssLanWaitClient);
+      break;
+    case ssLanWaitClient:
+      if (low) GoTo(ssLanMenu);
+      break;
+    case ssLanEnterHost:
+      if (low) GoTo(ssLanMenu);
+      if (mid) {
+        // An empty address starts nothing; "ОК" goes either way, so that
+        // a second attempt cannot start while one runs.
+        const std::string address = view.FieldText();
+        if (!address.empty()) {
+          settings.serverAddress = address;
+          // A new attempt makes an old failure notice stale.
+          timers.FreeTimers(tagRestorePrompt);
+          if (links) links->ConnectToServer(address);
+        }
+        screen.screenButtons[btnPanelMid].visible = false;
+        PaintDialogPanel(true);
+      }
+      break;
+    case ssModemMenu:
+      if (low) GoTo(ssMainMenu);
+      if (mid) GoTo(ssModemEnterNumber);
+      if (top) GoTo(ssModemWaitCall);
+      break;
+    case ssModemWaitCall:
+      if (low) GoTo(ssModemMenu);
+      break;
+    case ssModemEnterNumber:
+      if (low) GoTo(ssModemMenu);
+      if (mid) {
+        settings.phoneNumber = view.FieldText();
+        GoTo(ssModemDialling);
+      }
+      break;
+    case ssModemDialling:
+      if (low) GoTo(ssModemEnterNumber);
+      break;
+    case ssPlayerSetup:
+      if (low) PickColour(kBlack);
+      if (mid) PickColour(kWhite);
+      break;
+    case ssNewGameQuery:
+      if (match && (low || mid)) match->AnswerNewGameQuery(mid);
+      break;
+    default:
+      break;
+  }
+}
+
+TPickResult TScreenFlow::PickColour(int colour) {
+  if (!match) return prRefused;
+  const TPickResult result = match->PickColour(colour, view.FieldText());
+  if (result != prWaitingForOpponent) return result;
+  // "Ожидание другого игрока", centred both ways, without the field.
+  promptLeft = CentreX() - view.TextWidth(screen.promptText) / 2;
+  promptTop = CentreY() - view.TextHeight() / 2;
+  fields[pfText].shown = false;
+  view.FieldsChanged();
+  promptVisible = true;
+  PaintDialogPanel(true);
+  return result;
+}
+
+bool TScreenFlow::DialModeClicked(int X, int Y) {
+  if (!dialModeVisible) return false;
+  const bool inBand = dialModeLeft - kDialModeBand < X && X < dialModeLeft + dialModeWidth &&
+                      dialModeTop < Y && Y < dialModeTop + dialModeHeight;
+  if (!inBand) return false;
+  bool& pulse = settings.pulseDialling;
+  pulse = !pulse;
+  dialModeText = pulse ? kPulseDiallingText : kToneDiallingText;
+  CentreDialogTexts();
+  PaintDialogPanel(true);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// What the links report
+
+void TScreenFlow::ShowPrompt(const std::string& text, TColor colour, bool centre) {
+  screen.promptColour = colour;
+  screen.promptText = text;
+  if (centre) CentreDialogTexts();
+  PaintDialogPanel(true);
+}
+
+void TScreenFlow::LinkEvent(const TLinkEvent& event) {
+  switch (event.kind) {
+    case leConnectFailed:
+      if (!screen.panelShown || screen.screenState != ssLanEnterHost) return;
+      // Not re-centred: the text starts where the prompt started.
+      ShowPrompt(kServerNotFoundText, clRed, false);
+      timers.FreeTimers(tagRestorePrompt);
+      timers.CreateTimer(tagRestorePrompt, kRestorePromptMs, [this] { RestoreHostPrompt(); });
+      return;
+    case lePortTaken:
+    case lePortUnavailable:
+      if (screen.screenState != ssLanWaitClient) return;
+      ShowPrompt(event.kind == lePortTaken ? PortTakenText(event.port)
+                                           : PortUnavailableText(event.port),
+                 clRed, true);
+      return;
+    case lePortNotFound:
+      ShowPrompt(PortNotFoundText(event.portName), clRed, true);
+      return;
+    case leRinging:
+      // The colour stays as it was.
+      ShowPrompt(kRingText, screen.promptColour, true);
+      return;
+    case leCallerHungUp:
+      ShowPrompt(kWaitingForCallText, clBlack, true);
+      return;
+    case leBusy:
+      ShowPrompt(kBusyText, clRed, true);
+      return;
+    case leInitFailed:
+      ShowPrompt(kInitFailedText, clRed, true);
+      return;
+    case leNoCarrier:
+      ShowPrompt(kNoCarrierText, clRed, true);
+      return;
+    case leNoDialTone:
+      ShowPrompt(kNoDialToneText, clRed, true);
+      return;
+    case leModemError:
+      ShowPrompt(kModemErrorText, clRed, true);
+      return;
+    case leVoice:
+      ShowPrompt(kVoiceText, clRed, true);
+      return;
+    case leNoAnswer:
+      ShowPrompt(kNoAnswerText, clRed, true);
+      return;
+  }
+}
+
+void TScreenFlow::RestoreHostPrompt() {
+  if (screen.screenState == ssLanEnterHost) {
+    screen.screenButtons[btnPanelMid].visible = true;
+    ShowPrompt(kHostPromptText, clBlack, false);
+  }
+  timers.FreeTimers(tagRestorePrompt);
+}
+
+// ---------------------------------------------------------------------------
+// The course
+
+void TScreenFlow::DrawFrame() {
+  const TRect frame{Trunc(animLeft), Trunc(animTop), Trunc(animRight), Trunc(animBottom)};
+  view.DrawPanelFrame(panelRect, frame);
+}
+
+void TScreenFlow::OpenDialogPanel() {
+  ++transitionsBegun;
+  const bool closingRuns =
+      screen.panelInTransition && panelClosing && timers.HasTimer(tagDialogPanel);
+  screen.panelInTransition = true;
+  for (int i = btnPanelLow; i <= btnPanelTop; ++i) screen.screenButtons[i].enabled = false;
+  if (!closingRuns) {
+    // The panel now on the board (possibly 0 x 0) is what shrinks.
+    const float w = panelWidth;
+    const float h = panelHeight;
+    const int cx = CentreX();
+    const int cy = CentreY();
+    animLeft = static_cast<float>(cx) - w / 2;
+    animRight = static_cast<float>(cx) + w / 2;
+    animTop = static_cast<float>(cy) - h / 2;
+    animBottom = static_cast<float>(cy) + h / 2;
+    panelRect = CurrentPanelRect();
+    view.KeepClosingPicture(panelRect);
+    screen.panelShown = true;
+    // A twentieth of the size per edge: 10 % of the width and height a tick.
+    animStepX = w / 20;
+    animStepY = h / 20;
+    panelClosing = true;
+  }
+  // A closing already under way simply goes on towards the new screen;
+  // either way one timer drives the animation, never two.
+  timers.FreeTimers(tagDialogPanel);
+  timers.CreateTimer(tagDialogPanel, kPanelTickMs, [this] { DialogPanelTick(); });
+  HideDialogFields();
+}
+
+void TScreenFlow::DialogPanelTick() {
+  if (!view.CanDraw()) return;  // the window has not been shown yet
+  Tick();
+}
+
+void TScreenFlow::Tick() {
+  if (panelClosing) {
+    if (animTop < animBottom) {
+      animLeft += animStepX;
+      animTop += animStepY;
+      animRight -= animStepX;
+      animBottom -= animStepY;
+      DrawFrame();
+      return;
+    }
+    const int state = screen.screenState;
+    if (state == ssStartGame || state == ssBoardOnly) {
+      FinishClosing(state);
+      return;
+    }
+    LayOutNewScreen();
+    return;
+  }
+  if (animBottom - animTop < panelHeight) {
+    animLeft -= animStepX;
+    animTop -= animStepY;
+    animRight += animStepX;
+    animBottom += animStepY;
+    DrawFrame();
+    return;
+  }
+  FinishOpening();
+}
+
+void TScreenFlow::FinishClosing(int state) {
+  timers.FreeTimers(tagDialogPanel);
+  const int transition = transitionsBegun;
+  screen.panelShown = false;
+  view.ClearPanel();
+  if (state == ssStartGame) ++gamesStarted;
+  if (match) {
+    if (state == ssStartGame)
+      match->StartGamePanelClosed();
+    else
+      match->BoardOnlyPanelClosed();
+  } else if (game.services.view) {
+    game.services.view->RedrawPieces(1);
+  }
+  view.CopyBoardToWindow();
+  if (transition != transitionsBegun) return;
+  screen.panelInTransition = false;
+  if (screenOpened) screenOpened(state);
+}
+
+void TScreenFlow::LayOutNewScreen() {
+  SetUpDialogScreen();
+  panelRect = CurrentPanelRect();
+  view.KeepOpeningPicture(panelRect, showsEditField);
+  animStepX = panelWidth / 20;
+  animStepY = panelHeight / 20;
+  const int cx = CentreX();
+  const int cy = CentreY();
+  animLeft = static_cast<float>(cx) - animStepX;
+  animRight = static_cast<float>(cx) + animStepX;
+  animTop = static_cast<float>(cy) - animStepY;
+  animBottom = static_cast<float>(cy) + animStepY;
+  panelClosing = false;
+}
+
+void TScreenFlow::FinishOpening() {
+  // Freed first: an opening action may start the next transition, whose
+  // timer must live on.
+  timers.FreeTimers(tagDialogPanel);
+  const int transition = transitionsBegun;
+  RunOpeningAction(screen.screenState);
+  if (transition != transitionsBegun) return;
+  for (int i = btnPanelLow; i <= btnPanelTop; ++i) screen.screenButtons[i].enabled = true;
+  if (match) match->ApplyDeferredClaim();
+  PaintDialogPanel(true);
+  screen.panelInTransition = false;
+  if (screenOpened) screenOpened(screen.screenState);
+}
+
+}  // namespace zervik
