@@ -33,9 +33,6 @@ class TTimers;
 // one; without a limit a silent network would leave the address screen
 // waiting for ever.
 inline constexpr int kConnectLimitMs = 15000;
-// The timer of the connection limit. No other timer of the program carries
-// this tag.
-inline constexpr int tagConnectLimit = 36;
 
 inline constexpr const char* kHostPromptText = "Укажите ip адрес или имя сервера:";
 inline constexpr const char* kServerNotFoundText = "Сервер с таким именем не найден";
