@@ -1,6 +1,7 @@
 // The board and sprite model: setting up a new game, turning pixel points
 // into squares and noting lost castling rights.
 #include "core/game.h"
+#include "core/game_constants.h"
 #include "platform/timers.h"
 
 namespace zervik {
@@ -62,7 +63,7 @@ void TGame::StartNewGame() {
   for (int k = 1; k <= kSpriteCount; ++k) PlaceSprite(k, startX[k], startY[k]);
 
   TScreenButton& drawItem = *services.btnDraw;
-  drawItem.caption = "Предложить ничью";
+  drawItem.caption = kOfferDrawCaption;
   drawItem.enabled = white;
   drawItem.textColour = white ? clBlack : clSilver;
   myTurn = white;

@@ -38,7 +38,7 @@ void TGame::SendMove(int fx, int fy, char mark, int tx, int ty) {
 }
 
 void TGame::EndInMaterialDrawAfterLocalMove() {
-  Banner("Ничья", kDrawBannerMs, true, false);
+  Banner(kDrawText, kDrawBannerMs, true, false);
   gameOver = true;
   AddLogLine("l1/2-1/2");
 }
@@ -156,9 +156,9 @@ void TGame::CheckRepetition() {
       ++count;
 
   if (count == 2) {
-    Banner("Позиция на доске повторилась 3 раза", kRepetitionBannerMs, true, false);
+    Banner(kRepetitionText, kRepetitionBannerMs, true, false);
     myTurn = false;
-    Banner("Ничья", kDrawBannerMs, false, false);
+    Banner(kDrawText, kDrawBannerMs, false, false);
     gameOver = true;
     services.sender->SendToOpponent("lognl1/2-1/2");
     // The other copy records the result when the message arrives; this one

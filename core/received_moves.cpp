@@ -199,15 +199,15 @@ void TGame::AnimateOpponentMove() {
   services.view->RedrawPieces(1);
 
   if (!noLegalMove && kingInCheck && !gameOver) {
-    Banner("Шах", kCheckBannerMs, true, true);
+    Banner(kCheckText, kCheckBannerMs, true, true);
     myTurn = false;  // the player gets the move when the banner closes
   } else if (noLegalMove && !kingInCheck) {
-    Banner("Пат", kGameEndBannerMs, true, false);
+    Banner(kStalemateText, kGameEndBannerMs, true, false);
     gameOver = true;
     myTurn = false;
   } else if (noLegalMove && kingInCheck) {
-    Banner("Мат", kGameEndBannerMs, true, false);
-    Banner("Вы проиграли", kGameEndBannerMs, false, false);
+    Banner(kMateText, kGameEndBannerMs, true, false);
+    Banner(kLostText, kGameEndBannerMs, false, false);
     gameOver = true;
     AddLogLine(localColour == 1 ? "l1-0" : "l0-1");
     myTurn = false;
@@ -217,18 +217,18 @@ void TGame::AnimateOpponentMove() {
 
   TestMaterialDraw(1);
   if (materialDraw) {
-    Banner("Ничья", kDrawBannerMs, true, false);
+    Banner(kDrawText, kDrawBannerMs, true, false);
     gameOver = true;
     AddLogLine("l1/2-1/2");
     myTurn = false;
   }
 
-  services.btnDraw->caption = "Предложить ничью";
+  services.btnDraw->caption = kOfferDrawCaption;
   if (!gameOver) EnableDrawItem(true);
   if (drawOfferReceived && !drawOfferOpen && !gameOver) {
-    services.banners->ShowBanner(opponentName + " предлагает ничью", kDrawOfferBannerMs, clBlack,
+    services.banners->ShowBanner(opponentName + kDrawOfferSuffix, kDrawOfferBannerMs, clBlack,
                                  myTurn, false, false);
-    services.btnDraw->caption = "Согласиться с ничьей";
+    services.btnDraw->caption = kAcceptDrawCaption;
     EnableDrawItem(true);
     drawOfferOpen = true;
   }
@@ -240,16 +240,16 @@ void TGame::ApplyReceivedRecordText(const std::string& text) {
   std::string line = text;
   if (line == "nl1/2-1/2") {
     line.erase(0, 1);
-    Banner("Позиция на доске повторилась 3 раза", kRepetitionBannerMs, true, false);
-    Banner("Ничья", kDrawBannerMs, false, false);
+    Banner(kRepetitionText, kRepetitionBannerMs, true, false);
+    Banner(kDrawText, kDrawBannerMs, false, false);
     gameOver = true;
     myTurn = false;
   } else if (line == "l1/2-1/2") {
-    Banner("Пат", kGameEndBannerMs, false, false);
+    Banner(kStalemateText, kGameEndBannerMs, false, false);
     gameOver = true;
   } else if (line == "a++") {
-    Banner("Мат", kGameEndBannerMs, false, false);
-    Banner("Вы победили", kGameEndBannerMs, false, false);
+    Banner(kMateText, kGameEndBannerMs, false, false);
+    Banner(kWonText, kGameEndBannerMs, false, false);
     gameOver = true;
     AddLogLine(localColour == 1 ? "l0-1" : "l1-0");
   }

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "core/game.h"
+#include "core/game_constants.h"
 #include "platform/timers.h"
 #include "protocol/chat.h"
 
@@ -14,8 +15,7 @@ constexpr int kWhite = 0;
 constexpr int kBlack = 1;
 
 std::uint32_t ClockSeed() {
-  return static_cast<std::uint32_t>(
-      std::chrono::steady_clock::now().time_since_epoch().count());
+  return static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
 }  // namespace
@@ -138,7 +138,8 @@ void TMatch::EndMatch(TMatchEnd reason, const std::string& bannerText, int holdM
   // more; a claim arriving later must not wait for one.
   screen.panelInTransition = false;
   if (services.panel) services.panel->VanishPanel();
-  if (services.banners) services.banners->ShowBanner(bannerText, holdMs, clBlack, false, false, true);
+  if (services.banners)
+    services.banners->ShowBanner(bannerText, holdMs, clBlack, false, false, true);
   game.gameOver = true;
   if (services.links) services.links->CloseLinks();
   modemLinkUp = false;
@@ -381,7 +382,8 @@ void TMatch::ReceivedRefusal() {
   if (services.timers) {
     // A second refusal restarts the notice rather than adding a timer.
     services.timers->FreeTimers(tagRefusalNotice);
-    services.timers->CreateTimer(tagRefusalNotice, kRefusalNoticeMs, [this] { EndRefusalNotice(); });
+    services.timers->CreateTimer(tagRefusalNotice, kRefusalNoticeMs,
+                                 [this] { EndRefusalNotice(); });
   }
 }
 
@@ -395,7 +397,8 @@ void TMatch::EndRefusalNotice() {
 // Draw and leaving
 
 void TMatch::ReceivedDraw() {
-  if (services.banners) services.banners->ShowBanner("Ничья", kDrawBannerMs, clBlack, false, false, false);
+  if (services.banners)
+    services.banners->ShowBanner(kDrawText, kDrawBannerMs, clBlack, false, false, false);
   game.gameOver = true;
   game.AddLogLine("l1/2-1/2");
   game.myTurn = false;
@@ -406,15 +409,16 @@ bool TMatch::DrawItemClicked() {
   if (!item.enabled || !item.visible) return false;
   if (game.drawOfferOpen) {
     Send("dra");
-    if (services.banners) services.banners->ShowBanner("Ничья", kDrawBannerMs, clBlack, false, false, false);
+    if (services.banners)
+      services.banners->ShowBanner(kDrawText, kDrawBannerMs, clBlack, false, false, false);
     game.gameOver = true;
     game.AddLogLine("l1/2-1/2");
     game.myTurn = false;
   } else {
     if (services.banners)
-      services.banners->ShowBanner("Предложение вступит в силу по завершении хода", kOfferBannerMs,
-                                   clBlack, false, false, false);
-    item.caption = "Ничья предложена";
+      services.banners->ShowBanner(kOfferMadeText, kOfferMadeBannerMs, clBlack, false, false,
+                                   false);
+    item.caption = kDrawOfferedCaption;
     game.drawOfferOpen = true;
     game.drawOfferToSend = true;
   }
