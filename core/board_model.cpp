@@ -82,8 +82,7 @@ void TGame::StartNewGame() {
   spriteCode[21] = -pcKing;
 
   services.view->DrawWindowFrame(0);
-  services.record->FocusAtEnd();
-  services.record->AddLine("Начало новой игры.");
+  AddToRecord(TRecordText::NewLine(kNewGameLine));
   services.view->LoadSkin();
 }
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/move_text.h"
+#include "core/record_text.h"
 #include "core/services.h"
 #include "core/types.h"
 
@@ -148,12 +149,15 @@ class TGame {
   // in the local view, or why it is refused.
   TReviewedMove ReviewOpponentMove(const std::string& text) const;
   void AnimateOpponentMove();
-  // A received "log" payload: the game-end handling, then AddLogLine.
+  // A received "log" payload: the game-end handling, then the record.
   void ApplyReceivedRecordText(const std::string& text);
 
   // ---- Record ----
   void RecordMove();
+  // A record text as the record panel receives it; a text that is no
+  // record text changes nothing.
   void AddLogLine(const std::string& text);
+  void AddToRecord(const TRecordText& entry);
   std::string FileLetter(int x) const;
   std::string RankDigit(int y) const;
 

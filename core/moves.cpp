@@ -33,14 +33,14 @@ void TGame::EnableDrawItem(bool enabled) {
 void TGame::SendMove(int fx, int fy, char mark, int tx, int ty) {
   TMoveText move{drawOfferOpen && drawOfferToSend, fx, fy, mark, tx, ty};
   if (move.drawOffer) drawOfferToSend = false;
-  services.sender->SendToOpponent("hod" + FormatMoveText(move));
+  services.sender->SendToOpponent(std::string(kMoveTag) + FormatMoveText(move));
   drawOfferOpen = false;
 }
 
 void TGame::EndInMaterialDrawAfterLocalMove() {
   Banner(kDrawText, kDrawBannerMs, true, false);
   gameOver = true;
-  AddLogLine("l1/2-1/2");
+  AddToRecord(TRecordText::ResultLine(grDraw));
 }
 
 void TGame::MakeLocalMove() {
@@ -119,9 +119,9 @@ void TGame::icanMouseDown(int X, int Y) {
   spriteCode[activeSprite] = static_cast<std::int8_t>(code);
   board[promoToX][promoToY] = static_cast<std::int8_t>(code);
   castleMark = PromotionLetter(code);
-  const std::string letter = PromotionRecordLetter(code);
-  AddLogLine("a" + letter);
-  services.sender->SendToOpponent("loga" + letter);
+  const TRecordText promotion = TRecordText::PromotionMark(code);
+  AddToRecord(promotion);
+  services.sender->SendToOpponent(FormatRecordMessage(promotion));
   SendMove(promoFromX, promoFromY, castleMark, promoToX, promoToY);
   promotionPending = false;
   services.view->HidePromotionChooser();
@@ -160,10 +160,10 @@ void TGame::CheckRepetition() {
     myTurn = false;
     Banner(kDrawText, kDrawBannerMs, false, false);
     gameOver = true;
-    services.sender->SendToOpponent("lognl1/2-1/2");
+    services.sender->SendToOpponent(FormatRecordMessage(TRecordText::RepetitionDraw()));
     // The other copy records the result when the message arrives; this one
     // records it too, so that both records end alike.
-    AddLogLine("l1/2-1/2");
+    AddToRecord(TRecordText::ResultLine(grDraw));
   }
 }
 

@@ -146,15 +146,15 @@ bool TGame::ApplyOpponentMove(const std::string& text) {
   SearchLegalMoves();
   CheckOwnKing();
   if (!noLegalMove && kingInCheck) {
-    services.sender->SendToOpponent("loga+");
-    AddLogLine("a+");
+    services.sender->SendToOpponent(FormatRecordMessage(TRecordText::CheckMark()));
+    AddToRecord(TRecordText::CheckMark());
   } else if (noLegalMove && !kingInCheck) {
-    AddLogLine("l1/2-1/2");
+    AddToRecord(TRecordText::ResultLine(grDraw));
     gameOver = true;
-    services.sender->SendToOpponent("logl1/2-1/2");
+    services.sender->SendToOpponent(FormatRecordMessage(TRecordText::ResultLine(grDraw)));
   } else if (noLegalMove && kingInCheck) {
-    services.sender->SendToOpponent("loga++");
-    AddLogLine("a++");
+    services.sender->SendToOpponent(FormatRecordMessage(TRecordText::MateMark()));
+    AddToRecord(TRecordText::MateMark());
   }
 
   services.timers->CreateTimer(tagAnimation, kAnimationTickMs, [this] { AnimateOpponentMove(); });
@@ -209,7 +209,7 @@ void TGame::AnimateOpponentMove() {
     Banner(kMateText, kGameEndBannerMs, true, false);
     Banner(kLostText, kGameEndBannerMs, false, false);
     gameOver = true;
-    AddLogLine(localColour == 1 ? "l1-0" : "l0-1");
+    AddToRecord(TRecordText::ResultLine(localColour == 1 ? grWhiteWins : grBlackWins));
     myTurn = false;
   } else {
     myTurn = true;
@@ -219,7 +219,7 @@ void TGame::AnimateOpponentMove() {
   if (materialDraw) {
     Banner(kDrawText, kDrawBannerMs, true, false);
     gameOver = true;
-    AddLogLine("l1/2-1/2");
+    AddToRecord(TRecordText::ResultLine(grDraw));
     myTurn = false;
   }
 
@@ -237,23 +237,26 @@ void TGame::AnimateOpponentMove() {
 }
 
 void TGame::ApplyReceivedRecordText(const std::string& text) {
-  std::string line = text;
-  if (line == "nl1/2-1/2") {
-    line.erase(0, 1);
+  const auto parsed = ParseRecordText(text);
+  const auto* received = std::get_if<TRecordText>(&parsed);
+  if (!received) return;  // the record would ignore it too
+  TRecordText entry = *received;
+  if (entry.kind == rkRepetition) {
     Banner(kRepetitionText, kRepetitionBannerMs, true, false);
     Banner(kDrawText, kDrawBannerMs, false, false);
     gameOver = true;
     myTurn = false;
-  } else if (line == "l1/2-1/2") {
+    entry = TRecordText::ResultLine(grDraw);
+  } else if (entry.kind == rkResult && entry.result == grDraw) {
     Banner(kStalemateText, kGameEndBannerMs, false, false);
     gameOver = true;
-  } else if (line == "a++") {
+  } else if (entry.kind == rkMate) {
     Banner(kMateText, kGameEndBannerMs, false, false);
     Banner(kWonText, kGameEndBannerMs, false, false);
     gameOver = true;
-    AddLogLine(localColour == 1 ? "l0-1" : "l1-0");
+    AddToRecord(TRecordText::ResultLine(localColour == 1 ? grBlackWins : grWhiteWins));
   }
-  AddLogLine(line);
+  AddToRecord(entry);
 }
 
 }  // namespace zervik

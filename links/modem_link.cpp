@@ -1,5 +1,6 @@
 #include "links/modem_link.h"
 
+#include "core/record_text.h"
 #include "platform/settings.h"
 #include "platform/timers.h"
 #include "protocol/match.h"
@@ -11,8 +12,10 @@ std::string PortNotFoundText(const std::string& portName) {
 }
 
 std::string RestoreCutDrawText(const std::string& utf8Message) {
-  if (utf8Message == "logl1") return "logl1/2-1/2";
-  if (utf8Message == "lognl1") return "lognl1/2-1/2";
+  for (const TRecordText& draw : {TRecordText::ResultLine(grDraw), TRecordText::RepetitionDraw()}) {
+    const std::string whole = FormatRecordMessage(draw);
+    if (utf8Message == whole.substr(0, whole.find(kSerialFrameFinish))) return whole;
+  }
   return utf8Message;
 }
 

@@ -400,7 +400,7 @@ void TMatch::ReceivedDraw() {
   if (services.banners)
     services.banners->ShowBanner(kDrawText, kDrawBannerMs, clBlack, false, false, false);
   game.gameOver = true;
-  game.AddLogLine("l1/2-1/2");
+  game.AddToRecord(TRecordText::ResultLine(grDraw));
   game.myTurn = false;
 }
 
@@ -412,7 +412,7 @@ bool TMatch::DrawItemClicked() {
     if (services.banners)
       services.banners->ShowBanner(kDrawText, kDrawBannerMs, clBlack, false, false, false);
     game.gameOver = true;
-    game.AddLogLine("l1/2-1/2");
+    game.AddToRecord(TRecordText::ResultLine(grDraw));
     game.myTurn = false;
   } else {
     if (services.banners)
