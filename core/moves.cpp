@@ -37,12 +37,6 @@ void TGame::SendMove(int fx, int fy, char mark, int tx, int ty) {
   drawOfferOpen = false;
 }
 
-void TGame::EndInMaterialDrawAfterLocalMove() {
-  Banner(kDrawText, kDrawBannerMs, true, false);
-  gameOver = true;
-  AddToRecord(TRecordText::ResultLine(grDraw));
-}
-
 void TGame::MakeLocalMove() {
   hitX = spriteX[activeSprite] + squareWidth / 2;
   hitY = spriteY[activeSprite] + squareHeight / 2;
@@ -61,7 +55,7 @@ void TGame::MakeLocalMove() {
     EnableDrawItem(false);
     services.view->DrawWindowFrame(1);
     TestMaterialDraw(0);
-    if (materialDraw) EndInMaterialDrawAfterLocalMove();
+    if (materialDraw) EndGame(geBareKingsAfterLocalMove);
     LoseCastlingRights(fromX, fromY);
     if (toY == 8 && board[toX][toY] == pcPawn) {
       // The move goes out when the piece has been picked (icanMouseDown).
@@ -126,7 +120,7 @@ void TGame::icanMouseDown(int X, int Y) {
   promotionPending = false;
   services.view->HidePromotionChooser();
   TestMaterialDraw(0);
-  if (materialDraw) EndInMaterialDrawAfterLocalMove();
+  if (materialDraw) EndGame(geBareKingsAfterLocalMove);
   CheckRepetition();
   services.view->RedrawPieces(1);
 }
@@ -155,16 +149,9 @@ void TGame::CheckRepetition() {
         SameSquares(positionHistory[j], positionHistory[n]))
       ++count;
 
-  if (count == 2) {
-    Banner(kRepetitionText, kRepetitionBannerMs, true, false);
-    myTurn = false;
-    Banner(kDrawText, kDrawBannerMs, false, false);
-    gameOver = true;
-    services.sender->SendToOpponent(FormatRecordMessage(TRecordText::RepetitionDraw()));
-    // The other copy records the result when the message arrives; this one
-    // records it too, so that both records end alike.
-    AddToRecord(TRecordText::ResultLine(grDraw));
-  }
+  // The other copy records the result when the message arrives; this one
+  // records it too, so that both records end alike.
+  if (count == 2) EndGame(geRepetitionFound);
 }
 
 }  // namespace zervik

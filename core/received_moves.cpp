@@ -149,9 +149,7 @@ bool TGame::ApplyOpponentMove(const std::string& text) {
     services.sender->SendToOpponent(FormatRecordMessage(TRecordText::CheckMark()));
     AddToRecord(TRecordText::CheckMark());
   } else if (noLegalMove && !kingInCheck) {
-    AddToRecord(TRecordText::ResultLine(grDraw));
-    gameOver = true;
-    services.sender->SendToOpponent(FormatRecordMessage(TRecordText::ResultLine(grDraw)));
+    EndGame(geStalemateAnswer);
   } else if (noLegalMove && kingInCheck) {
     services.sender->SendToOpponent(FormatRecordMessage(TRecordText::MateMark()));
     AddToRecord(TRecordText::MateMark());
@@ -202,26 +200,15 @@ void TGame::AnimateOpponentMove() {
     Banner(kCheckText, kCheckBannerMs, true, true);
     myTurn = false;  // the player gets the move when the banner closes
   } else if (noLegalMove && !kingInCheck) {
-    Banner(kStalemateText, kGameEndBannerMs, true, false);
-    gameOver = true;
-    myTurn = false;
+    EndGame(geStalemated);
   } else if (noLegalMove && kingInCheck) {
-    Banner(kMateText, kGameEndBannerMs, true, false);
-    Banner(kLostText, kGameEndBannerMs, false, false);
-    gameOver = true;
-    AddToRecord(TRecordText::ResultLine(localColour == 1 ? grWhiteWins : grBlackWins));
-    myTurn = false;
+    EndGame(geMated);
   } else {
     myTurn = true;
   }
 
   TestMaterialDraw(1);
-  if (materialDraw) {
-    Banner(kDrawText, kDrawBannerMs, true, false);
-    gameOver = true;
-    AddToRecord(TRecordText::ResultLine(grDraw));
-    myTurn = false;
-  }
+  if (materialDraw) EndGame(geBareKingsAfterReceivedMove);
 
   services.btnDraw->caption = kOfferDrawCaption;
   if (!gameOver) EnableDrawItem(true);
@@ -242,19 +229,12 @@ void TGame::ApplyReceivedRecordText(const std::string& text) {
   if (!received) return;  // the record would ignore it too
   TRecordText entry = *received;
   if (entry.kind == rkRepetition) {
-    Banner(kRepetitionText, kRepetitionBannerMs, true, false);
-    Banner(kDrawText, kDrawBannerMs, false, false);
-    gameOver = true;
-    myTurn = false;
+    EndGame(geRepetitionReceived);
     entry = TRecordText::ResultLine(grDraw);
   } else if (entry.kind == rkResult && entry.result == grDraw) {
-    Banner(kStalemateText, kGameEndBannerMs, false, false);
-    gameOver = true;
+    EndGame(geOpponentStalemated);
   } else if (entry.kind == rkMate) {
-    Banner(kMateText, kGameEndBannerMs, false, false);
-    Banner(kWonText, kGameEndBannerMs, false, false);
-    gameOver = true;
-    AddToRecord(TRecordText::ResultLine(localColour == 1 ? grBlackWins : grWhiteWins));
+    EndGame(geOpponentMated);
   }
   AddToRecord(entry);
 }

@@ -396,24 +396,14 @@ void TMatch::EndRefusalNotice() {
 // ---------------------------------------------------------------------------
 // Draw and leaving
 
-void TMatch::ReceivedDraw() {
-  if (services.banners)
-    services.banners->ShowBanner(kDrawText, kDrawBannerMs, clBlack, false, false, false);
-  game.gameOver = true;
-  game.AddToRecord(TRecordText::ResultLine(grDraw));
-  game.myTurn = false;
-}
+void TMatch::ReceivedDraw() { game.EndGame(geDrawAgreed); }
 
 bool TMatch::DrawItemClicked() {
   TScreenButton& item = screen.screenButtons[btnDraw];
   if (!item.enabled || !item.visible) return false;
   if (game.drawOfferOpen) {
     Send("dra");
-    if (services.banners)
-      services.banners->ShowBanner(kDrawText, kDrawBannerMs, clBlack, false, false, false);
-    game.gameOver = true;
-    game.AddToRecord(TRecordText::ResultLine(grDraw));
-    game.myTurn = false;
+    game.EndGame(geDrawAgreed);
   } else {
     if (services.banners)
       services.banners->ShowBanner(kOfferMadeText, kOfferMadeBannerMs, clBlack, false, false,
