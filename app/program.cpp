@@ -8,16 +8,6 @@
 
 namespace zervik {
 
-namespace {
-
-// Every tag a timer of the program may carry.
-constexpr int kProgramTimerTags[] = {
-    tagDialogPanel,  tagRestorePrompt, tagConnectLimit,  tagBannerGrow, tagBannerHold,
-    tagBannerShrink, tagAnimation,     tagRefusalNotice, tagLinkWatch,  tagKeepAlive,
-    tagModemCommand, tagModemDial,     tagModemAnswer,   tagModemPause};
-
-}  // namespace
-
 std::vector<std::string> TProgram::TChatControls::Lines() const {
   return {form.echat->text().toStdString()};
 }

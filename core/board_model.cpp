@@ -1,6 +1,7 @@
 // The board and sprite model: setting up a new game, turning pixel points
 // into squares and noting lost castling rights.
 #include "core/game.h"
+#include "core/game_constants.h"
 #include "platform/base/timers.h"
 
 namespace zervik {
@@ -62,7 +63,7 @@ void TGame::StartNewGame() {
   for (int k = 1; k <= kSpriteCount; ++k) PlaceSprite(k, startX[k], startY[k]);
 
   TScreenButton& drawItem = *services.btnDraw;
-  drawItem.caption = "Предложить ничью";
+  drawItem.caption = kOfferDrawCaption;
   drawItem.enabled = white;
   drawItem.textColour = white ? clBlack : clSilver;
   myTurn = white;
@@ -81,8 +82,7 @@ void TGame::StartNewGame() {
   spriteCode[21] = -pcKing;
 
   services.view->DrawWindowFrame(0);
-  services.record->FocusAtEnd();
-  services.record->AddLine("Начало новой игры.");
+  AddToRecord(TRecordText::NewLine(kNewGameLine));
   services.view->LoadSkin();
 }
 

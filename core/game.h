@@ -20,7 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "core/game_end.h"
 #include "core/move_text.h"
+#include "core/record_text.h"
 #include "core/services.h"
 #include "core/types.h"
 
@@ -148,12 +150,20 @@ class TGame {
   // in the local view, or why it is refused.
   TReviewedMove ReviewOpponentMove(const std::string& text) const;
   void AnimateOpponentMove();
-  // A received "log" payload: the game-end handling, then AddLogLine.
+  // A received "log" payload: the game-end handling, then the record.
   void ApplyReceivedRecordText(const std::string& text);
+
+  // ---- Game end ----
+  // Ends the game the way `ending` says: notices, gameOver, the result line
+  // and the message to the other copy, the turn (core/game_end.h).
+  void EndGame(TGameEnding ending);
 
   // ---- Record ----
   void RecordMove();
+  // A record text as the record panel receives it; a text that is no
+  // record text changes nothing.
   void AddLogLine(const std::string& text);
+  void AddToRecord(const TRecordText& entry);
   std::string FileLetter(int x) const;
   std::string RankDigit(int y) const;
 
@@ -191,8 +201,6 @@ class TGame {
     return spriteX[k] == SquareLeft(x) && spriteY[k] == SquareTop(y);
   }
   void SendMove(int fx, int fy, char mark, int tx, int ty);
-  // The bare-king draw after a local move.
-  void EndInMaterialDrawAfterLocalMove();
   void Banner(const std::string& text, int holdMs, bool setTurnOnClose, bool turnValue);
   void EnableDrawItem(bool enabled);
 };

@@ -1,5 +1,6 @@
 #include "core/move_text.h"
 
+#include "core/record_text.h"
 #include "core/types.h"
 
 namespace zervik {
@@ -31,7 +32,7 @@ bool IsKind(char c) {
 
 std::variant<TMoveText, TRemoteMoveFault> ParseMoveText(std::string_view text) {
   TMoveText move;
-  if (!text.empty() && text.front() == '=') {
+  if (!text.empty() && text.front() == kDrawOfferMark) {
     move.drawOffer = true;
     text.remove_prefix(1);
   }
@@ -50,7 +51,7 @@ std::variant<TMoveText, TRemoteMoveFault> ParseMoveText(std::string_view text) {
 
 std::string FormatMoveText(const TMoveText& move) {
   std::string text;
-  if (move.drawOffer) text += '=';
+  if (move.drawOffer) text += kDrawOfferMark;
   text += static_cast<char>('0' + move.fromX);
   text += static_cast<char>('0' + move.fromY);
   text += move.mark;
@@ -86,21 +87,6 @@ char PromotionLetter(int code) {
       return 'k';
     default:
       return '.';
-  }
-}
-
-std::string PromotionRecordLetter(int code) {
-  switch (code) {
-    case pcQueen:
-      return "Ф";
-    case pcRook:
-      return "Л";
-    case pcBishop:
-      return "С";
-    case pcKnight:
-      return "К";
-    default:
-      return "";
   }
 }
 

@@ -21,6 +21,8 @@
 
 namespace zervik {
 
+inline constexpr std::string_view kMoveTag = "hod";
+
 struct TMoveText {
   bool drawOffer = false;
   int fromX = 0, fromY = 0;
@@ -65,8 +67,8 @@ using TReviewedMove = std::variant<TRemoteMove, TRemoteMoveFault>;
 
 // Piece code of a promotion letter ("f" 4, "l" 1, "o" 3, "k" 2), or nullopt.
 std::optional<int> PromotionCode(char letter);
-// Message letter ("f" ...) and record letter ("Ф" ...) of a promotion piece.
+// Message letter ("f" ...) of a promotion piece; its record letter is
+// RecordPieceLetter's (core/record_text.h).
 char PromotionLetter(int code);
-std::string PromotionRecordLetter(int code);
 
 }  // namespace zervik

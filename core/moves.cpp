@@ -33,14 +33,8 @@ void TGame::EnableDrawItem(bool enabled) {
 void TGame::SendMove(int fx, int fy, char mark, int tx, int ty) {
   TMoveText move{drawOfferOpen && drawOfferToSend, fx, fy, mark, tx, ty};
   if (move.drawOffer) drawOfferToSend = false;
-  services.sender->SendToOpponent("hod" + FormatMoveText(move));
+  services.sender->SendToOpponent(std::string(kMoveTag) + FormatMoveText(move));
   drawOfferOpen = false;
-}
-
-void TGame::EndInMaterialDrawAfterLocalMove() {
-  Banner("Ничья", kDrawBannerMs, true, false);
-  gameOver = true;
-  AddLogLine("l1/2-1/2");
 }
 
 void TGame::MakeLocalMove() {
@@ -61,7 +55,7 @@ void TGame::MakeLocalMove() {
     EnableDrawItem(false);
     services.view->DrawWindowFrame(1);
     TestMaterialDraw(0);
-    if (materialDraw) EndInMaterialDrawAfterLocalMove();
+    if (materialDraw) EndGame(geBareKingsAfterLocalMove);
     LoseCastlingRights(fromX, fromY);
     if (toY == 8 && board[toX][toY] == pcPawn) {
       // The move goes out when the piece has been picked (icanMouseDown).
@@ -119,14 +113,14 @@ void TGame::icanMouseDown(int X, int Y) {
   spriteCode[activeSprite] = static_cast<std::int8_t>(code);
   board[promoToX][promoToY] = static_cast<std::int8_t>(code);
   castleMark = PromotionLetter(code);
-  const std::string letter = PromotionRecordLetter(code);
-  AddLogLine("a" + letter);
-  services.sender->SendToOpponent("loga" + letter);
+  const TRecordText promotion = TRecordText::PromotionMark(code);
+  AddToRecord(promotion);
+  services.sender->SendToOpponent(FormatRecordMessage(promotion));
   SendMove(promoFromX, promoFromY, castleMark, promoToX, promoToY);
   promotionPending = false;
   services.view->HidePromotionChooser();
   TestMaterialDraw(0);
-  if (materialDraw) EndInMaterialDrawAfterLocalMove();
+  if (materialDraw) EndGame(geBareKingsAfterLocalMove);
   CheckRepetition();
   services.view->RedrawPieces(1);
 }
@@ -155,16 +149,9 @@ void TGame::CheckRepetition() {
         SameSquares(positionHistory[j], positionHistory[n]))
       ++count;
 
-  if (count == 2) {
-    Banner("Позиция на доске повторилась 3 раза", kRepetitionBannerMs, true, false);
-    myTurn = false;
-    Banner("Ничья", kDrawBannerMs, false, false);
-    gameOver = true;
-    services.sender->SendToOpponent("lognl1/2-1/2");
-    // The other copy records the result when the message arrives; this one
-    // records it too, so that both records end alike.
-    AddLogLine("l1/2-1/2");
-  }
+  // The other copy records the result when the message arrives; this one
+  // records it too, so that both records end alike.
+  if (count == 2) EndGame(geRepetitionFound);
 }
 
 }  // namespace zervik

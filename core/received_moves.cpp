@@ -146,15 +146,13 @@ bool TGame::ApplyOpponentMove(const std::string& text) {
   SearchLegalMoves();
   CheckOwnKing();
   if (!noLegalMove && kingInCheck) {
-    services.sender->SendToOpponent("loga+");
-    AddLogLine("a+");
+    services.sender->SendToOpponent(FormatRecordMessage(TRecordText::CheckMark()));
+    AddToRecord(TRecordText::CheckMark());
   } else if (noLegalMove && !kingInCheck) {
-    AddLogLine("l1/2-1/2");
-    gameOver = true;
-    services.sender->SendToOpponent("logl1/2-1/2");
+    EndGame(geStalemateAnswer);
   } else if (noLegalMove && kingInCheck) {
-    services.sender->SendToOpponent("loga++");
-    AddLogLine("a++");
+    services.sender->SendToOpponent(FormatRecordMessage(TRecordText::MateMark()));
+    AddToRecord(TRecordText::MateMark());
   }
 
   services.timers->CreateTimer(tagAnimation, kAnimationTickMs, [this] { AnimateOpponentMove(); });
@@ -199,36 +197,25 @@ void TGame::AnimateOpponentMove() {
   services.view->RedrawPieces(1);
 
   if (!noLegalMove && kingInCheck && !gameOver) {
-    Banner("Шах", kCheckBannerMs, true, true);
+    Banner(kCheckText, kCheckBannerMs, true, true);
     myTurn = false;  // the player gets the move when the banner closes
   } else if (noLegalMove && !kingInCheck) {
-    Banner("Пат", kGameEndBannerMs, true, false);
-    gameOver = true;
-    myTurn = false;
+    EndGame(geStalemated);
   } else if (noLegalMove && kingInCheck) {
-    Banner("Мат", kGameEndBannerMs, true, false);
-    Banner("Вы проиграли", kGameEndBannerMs, false, false);
-    gameOver = true;
-    AddLogLine(localColour == 1 ? "l1-0" : "l0-1");
-    myTurn = false;
+    EndGame(geMated);
   } else {
     myTurn = true;
   }
 
   TestMaterialDraw(1);
-  if (materialDraw) {
-    Banner("Ничья", kDrawBannerMs, true, false);
-    gameOver = true;
-    AddLogLine("l1/2-1/2");
-    myTurn = false;
-  }
+  if (materialDraw) EndGame(geBareKingsAfterReceivedMove);
 
-  services.btnDraw->caption = "Предложить ничью";
+  services.btnDraw->caption = kOfferDrawCaption;
   if (!gameOver) EnableDrawItem(true);
   if (drawOfferReceived && !drawOfferOpen && !gameOver) {
-    services.banners->ShowBanner(opponentName + " предлагает ничью", kDrawOfferBannerMs, clBlack,
+    services.banners->ShowBanner(opponentName + kDrawOfferSuffix, kDrawOfferBannerMs, clBlack,
                                  myTurn, false, false);
-    services.btnDraw->caption = "Согласиться с ничьей";
+    services.btnDraw->caption = kAcceptDrawCaption;
     EnableDrawItem(true);
     drawOfferOpen = true;
   }
@@ -237,23 +224,19 @@ void TGame::AnimateOpponentMove() {
 }
 
 void TGame::ApplyReceivedRecordText(const std::string& text) {
-  std::string line = text;
-  if (line == "nl1/2-1/2") {
-    line.erase(0, 1);
-    Banner("Позиция на доске повторилась 3 раза", kRepetitionBannerMs, true, false);
-    Banner("Ничья", kDrawBannerMs, false, false);
-    gameOver = true;
-    myTurn = false;
-  } else if (line == "l1/2-1/2") {
-    Banner("Пат", kGameEndBannerMs, false, false);
-    gameOver = true;
-  } else if (line == "a++") {
-    Banner("Мат", kGameEndBannerMs, false, false);
-    Banner("Вы победили", kGameEndBannerMs, false, false);
-    gameOver = true;
-    AddLogLine(localColour == 1 ? "l0-1" : "l1-0");
+  const auto parsed = ParseRecordText(text);
+  const auto* received = std::get_if<TRecordText>(&parsed);
+  if (!received) return;  // the record would ignore it too
+  TRecordText entry = *received;
+  if (entry.kind == rkRepetition) {
+    EndGame(geRepetitionReceived);
+    entry = TRecordText::ResultLine(grDraw);
+  } else if (entry.kind == rkResult && entry.result == grDraw) {
+    EndGame(geOpponentStalemated);
+  } else if (entry.kind == rkMate) {
+    EndGame(geOpponentMated);
   }
-  AddLogLine(line);
+  AddToRecord(entry);
 }
 
 }  // namespace zervik

@@ -1,33 +1,9 @@
 // The game record: the line of each local move in short algebraic notation
 // with Russian piece letters, and every change of the record panel.
 #include "core/game.h"
+#include "core/record_text.h"
 
 namespace zervik {
-
-namespace {
-
-std::string PieceLetter(int code) {
-  switch (code) {
-    case pcRook:
-      return "Л";
-    case pcKnight:
-      return "К";
-    case pcBishop:
-      return "С";
-    case pcQueen:
-      return "Ф";
-    case pcKing:
-      return "Кр";
-    default:
-      return "";
-  }
-}
-
-bool IsMoveLine(const std::string& line) {
-  return !line.empty() && line[0] >= '1' && line[0] <= '9' && line.find(". ") != std::string::npos;
-}
-
-}  // namespace
 
 std::string TGame::FileLetter(int x) const {
   if (x < 1 || x > 8) return "";
@@ -44,7 +20,7 @@ void TGame::RecordMove() {
   ++moveNumber;
 
   const int code = board[fromX][fromY];
-  notePiece = PieceLetter(code);
+  notePiece = RecordPieceLetter(code);
   if (board[toX][toY] != 0) noteCapture = code == pcPawn ? FileLetter(fromX) + "x" : "x";
   noteTarget = FileLetter(toX) + RankDigit(toY);
   if (enPassantDone) {
@@ -86,38 +62,37 @@ void TGame::RecordMove() {
     noteCapture.clear();
     noteTarget.clear();
   }
-  if (drawOfferOpen && drawOfferToSend) noteTarget += "=";
+  if (drawOfferOpen && drawOfferToSend) noteTarget += kDrawOfferMark;
 
-  const std::string line = std::to_string(moveNumber) + ". " + notePiece + noteCapture + noteTarget;
-  services.record->FocusAtEnd();
-  services.record->AddLine(line);
-  services.sender->SendToOpponent("logl" + line);
+  const TRecordText line =
+      TRecordText::NewLine(FormatMoveLine(moveNumber, notePiece + noteCapture + noteTarget));
+  AddToRecord(line);
+  services.sender->SendToOpponent(FormatRecordMessage(line));
   services.view->PlayMoveSound();
 }
 
 void TGame::AddLogLine(const std::string& text) {
-  if (text.empty()) return;
-  // The command letter is ASCII, so dropping one byte never splits a
-  // UTF-8 character; "=" is ASCII too and never occurs inside one.
-  const char command = text[0];
-  const std::string rest = text.substr(1);
+  const auto parsed = ParseRecordText(text);
+  if (const auto* entry = std::get_if<TRecordText>(&parsed)) AddToRecord(*entry);
+}
+
+void TGame::AddToRecord(const TRecordText& entry) {
   IRecordPanel& record = *services.record;
-  if (command == 'l') {
-    record.FocusAtEnd();
-    record.AddLine(rest);
-  } else if (command == 'a') {
-    for (int i = record.LineCount() - 1; i >= 0; --i) {
-      std::string line = record.Line(i);
-      if (!IsMoveLine(line)) continue;
-      const std::size_t offer = line.find('=');
-      if (offer != std::string::npos) {
-        line.erase(offer, 1);
-        record.ReplaceLine(i, line + rest + "=");
-      } else {
-        record.ReplaceLine(i, line + rest);
+  switch (CommandOf(entry)) {
+    case rcNewLine:
+      record.FocusAtEnd();
+      record.AddLine(RecordTextBody(entry));
+      break;
+    case rcAppend:
+      for (int i = record.LineCount() - 1; i >= 0; --i) {
+        const std::string line = record.Line(i);
+        if (!IsMoveLine(line)) continue;
+        record.ReplaceLine(i, AppendToMoveLine(line, RecordTextBody(entry)));
+        return;
       }
-      return;
-    }
+      break;
+    case rcRepetition:
+      break;
   }
 }
 

@@ -32,9 +32,6 @@ class TTimers;
 // one; without a limit a silent network would leave the address screen
 // waiting for ever.
 inline constexpr int kConnectLimitMs = 15000;
-// The timer of the connection limit. No other timer of the program carries
-// this tag.
-inline constexpr int tagConnectLimit = 36;
 
 class TLanLink : public QObject, public ISender, public ILinkControl {
   Q_OBJECT

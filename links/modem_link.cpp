@@ -1,5 +1,6 @@
 #include "links/modem_link.h"
 
+#include "core/record_text.h"
 #include "platform/base/settings.h"
 #include "platform/base/timers.h"
 #include "protocol/match.h"
@@ -7,8 +8,10 @@
 namespace zervik {
 
 std::string RestoreCutDrawText(const std::string& utf8Message) {
-  if (utf8Message == "logl1") return "logl1/2-1/2";
-  if (utf8Message == "lognl1") return "lognl1/2-1/2";
+  for (const TRecordText& draw : {TRecordText::ResultLine(grDraw), TRecordText::RepetitionDraw()}) {
+    const std::string whole = FormatRecordMessage(draw);
+    if (utf8Message == whole.substr(0, whole.find(kSerialFrameFinish))) return whole;
+  }
   return utf8Message;
 }
 

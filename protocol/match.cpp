@@ -3,8 +3,10 @@
 #include <chrono>
 
 #include "core/game.h"
+#include "core/game_constants.h"
 #include "platform/base/timers.h"
 #include "protocol/chat.h"
+#include "protocol/screen_texts.h"
 
 namespace zervik {
 
@@ -14,8 +16,7 @@ constexpr int kWhite = 0;
 constexpr int kBlack = 1;
 
 std::uint32_t ClockSeed() {
-  return static_cast<std::uint32_t>(
-      std::chrono::steady_clock::now().time_since_epoch().count());
+  return static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
 }  // namespace
@@ -108,8 +109,7 @@ void TMatch::CheckVersion(const std::string& payload) {
   const std::optional<int> version = ParseWireNumber(payload);
   if (version && *version == protocolVersion) return;
   if (!linkUp) return;  // the match has already ended
-  EndMatch(meVersionMismatch, "Соединение невозможно, у вашего оппонента другая версия Zervik",
-           kVersionBannerMs);
+  EndMatch(meVersionMismatch, kVersionMismatchText, kVersionBannerMs);
 }
 
 void TMatch::OpponentLeft() { LeftFor(meOpponentLeft); }
@@ -118,7 +118,7 @@ void TMatch::OpponentLeft() { LeftFor(meOpponentLeft); }
 // after the end, changes nothing.
 void TMatch::LeftFor(TMatchEnd reason) {
   if (!linkUp) return;
-  EndMatch(reason, opponentName + " вышел из игры", kLeftBannerMs);
+  EndMatch(reason, OpponentLeftText(opponentName), kLeftBannerMs);
 }
 
 // The common end of a match: the panel vanishes at once, the banner leads
@@ -138,7 +138,8 @@ void TMatch::EndMatch(TMatchEnd reason, const std::string& bannerText, int holdM
   // more; a claim arriving later must not wait for one.
   screen.panelInTransition = false;
   if (services.panel) services.panel->VanishPanel();
-  if (services.banners) services.banners->ShowBanner(bannerText, holdMs, clBlack, false, false, true);
+  if (services.banners)
+    services.banners->ShowBanner(bannerText, holdMs, clBlack, false, false, true);
   game.gameOver = true;
   if (services.links) services.links->CloseLinks();
   modemLinkUp = false;
@@ -297,7 +298,7 @@ TPickResult TMatch::PickColour(int colour, const std::string& typedName) {
   }
   if (colourPriority == 0) Send(colour == kBlack ? "vrzb" : "vrzw");
   coloursChosen = true;
-  screen.promptText = "Ожидание другого игрока";
+  screen.promptText = kWaitingForOpponentText;
   screen.promptColour = clBlack;
   screen.screenButtons[btnPanelLow].visible = false;
   screen.screenButtons[btnPanelMid].visible = false;
@@ -372,7 +373,7 @@ void TMatch::AnswerNewGameQuery(bool yes) {
 }
 
 void TMatch::ReceivedRefusal() {
-  screen.promptText = opponentName + " отказался начинать новую игру";
+  screen.promptText = RefusalText(opponentName);
   screen.promptColour = clRed;
   if (services.panel) {
     services.panel->CentreDialogTexts();
@@ -381,7 +382,8 @@ void TMatch::ReceivedRefusal() {
   if (services.timers) {
     // A second refusal restarts the notice rather than adding a timer.
     services.timers->FreeTimers(tagRefusalNotice);
-    services.timers->CreateTimer(tagRefusalNotice, kRefusalNoticeMs, [this] { EndRefusalNotice(); });
+    services.timers->CreateTimer(tagRefusalNotice, kRefusalNoticeMs,
+                                 [this] { EndRefusalNotice(); });
   }
 }
 
@@ -394,27 +396,19 @@ void TMatch::EndRefusalNotice() {
 // ---------------------------------------------------------------------------
 // Draw and leaving
 
-void TMatch::ReceivedDraw() {
-  if (services.banners) services.banners->ShowBanner("Ничья", kDrawBannerMs, clBlack, false, false, false);
-  game.gameOver = true;
-  game.AddLogLine("l1/2-1/2");
-  game.myTurn = false;
-}
+void TMatch::ReceivedDraw() { game.EndGame(geDrawAgreed); }
 
 bool TMatch::DrawItemClicked() {
   TScreenButton& item = screen.screenButtons[btnDraw];
   if (!item.enabled || !item.visible) return false;
   if (game.drawOfferOpen) {
     Send("dra");
-    if (services.banners) services.banners->ShowBanner("Ничья", kDrawBannerMs, clBlack, false, false, false);
-    game.gameOver = true;
-    game.AddLogLine("l1/2-1/2");
-    game.myTurn = false;
+    game.EndGame(geDrawAgreed);
   } else {
     if (services.banners)
-      services.banners->ShowBanner("Предложение вступит в силу по завершении хода", kOfferBannerMs,
-                                   clBlack, false, false, false);
-    item.caption = "Ничья предложена";
+      services.banners->ShowBanner(kOfferMadeText, kOfferMadeBannerMs, clBlack, false, false,
+                                   false);
+    item.caption = kDrawOfferedCaption;
     game.drawOfferOpen = true;
     game.drawOfferToSend = true;
   }

@@ -30,7 +30,7 @@ struct TMatchServices {
   IBanners* banners = nullptr;
   IGameView* view = nullptr;  // DrawWindowFrame
   TTimers* timers = nullptr;
-  TChat* chat = nullptr;      // may be set after construction
+  TChat* chat = nullptr;  // may be set after construction
 };
 
 // Why the last match ended.
@@ -50,10 +50,10 @@ enum TPickResult {
                          // name field and centres the prompt both ways
 };
 
+// The match's own notices; the game's (the draw among them) are in
+// core/game_constants.h.
 inline constexpr int kVersionBannerMs = 6000;
 inline constexpr int kLeftBannerMs = 5000;
-inline constexpr int kDrawBannerMs = 5000;
-inline constexpr int kOfferBannerMs = 3000;
 
 class TMatch {
  public:

@@ -2,6 +2,8 @@
 #include <charconv>
 #include <system_error>
 
+#include "core/move_text.h"
+#include "core/record_text.h"
 #include "protocol/wire.h"
 
 namespace zervik {
@@ -21,7 +23,7 @@ constexpr std::array<TTagEntry, 15> kTagOrder = {{
     {"rbw", mtRbw, true},
     {"vrz", mtVrz, true},
     {"cht", mtCht, true},
-    {"log", mtLog, true},
+    {kRecordTag, mtLog, true},
     {"dra", mtDra, false},
     {"ext", mtExt, false},
     {"new", mtNew, false},
@@ -29,7 +31,7 @@ constexpr std::array<TTagEntry, 15> kTagOrder = {{
     {"reg", mtReg, false},
     {"bla", mtBla, true},
     {"whi", mtWhi, true},
-    {"hod", mtHod, true},
+    {kMoveTag, mtHod, true},
 }};
 
 constexpr std::size_t kTagLength = 3;

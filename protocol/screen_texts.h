@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "core/game_constants.h"  // the draw item's captions and the game's notices
+
 namespace zervik {
 
 // ---- Menu bar ----
@@ -12,8 +14,6 @@ inline constexpr const char* kNewGameCaption = "Новая игра";
 inline constexpr const char* kOptionsCaption = "Опции";
 inline constexpr const char* kAboutCaption = "О программе";
 inline constexpr const char* kExitCaption = "Выход";
-inline constexpr const char* kOfferDrawCaption = "Предложить ничью";
-inline constexpr const char* kDrawOfferedCaption = "Ничья предложена";
 // Captions of the menu items 0-4 in their order.
 inline constexpr const char* kMenuCaptions[] = {kNewGameCaption, kOptionsCaption, kAboutCaption,
                                                 kExitCaption, kOfferDrawCaption};

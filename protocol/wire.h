@@ -23,7 +23,7 @@
 //   "dra"                         draw offer accepted
 //   "ext"                         the opponent has left
 //   "cht" name ": " text          chat line
-//   "log" record-text             game record line or mark
+//   "log" record-text             game record line or mark (core/record_text.h)
 //   "hod" [ "=" ] FX FY M TX TY   a move; "=" offers a draw with it
 //       FX FY TX TY = "1" .. "8", in the sender's own view of the board
 //       M           = "." ordinary, "1" "2" "3" "4" castling,

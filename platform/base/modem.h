@@ -47,12 +47,6 @@ enum TModemRefusal {
   mfWriteFailed,  // the port took nothing (closed)
 };
 
-// Timers of the modem layer. No other part of the program uses these tags.
-inline constexpr int tagModemCommand = 200;  // CommandTimeout of Init
-inline constexpr int tagModemDial = 201;     // DialTimeout of Dial
-inline constexpr int tagModemAnswer = 202;   // AnswerTimeout of an answered ring
-inline constexpr int tagModemPause = 203;    // a "~" inside a command
-
 inline constexpr int kDefaultCommandTimeoutMs = 5000;
 inline constexpr int kDefaultDialTimeoutMs = 60000;
 inline constexpr int kDefaultAnswerTimeoutMs = 30000;
@@ -71,7 +65,8 @@ std::string DecodeModemNotation(std::string_view value);
 
 class TModem {
  public:
-  // Timers carry tagModem* + `timerTagOffset`, so that several modems can
+  // Timers carry tagModem* (platform/timers.h) + `timerTagOffset`, so that
+  // several modems can
   // share one timer facility.
   TModem(IModemPort& port, TTimers& timers, int timerTagOffset = 0);
   ~TModem();  // frees its timers: their handlers hold this object

@@ -3,22 +3,47 @@
 // Freeing is safe from inside the handler of the timer being freed.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <iterator>
 
 namespace zervik {
 
-// Tags of the program's timers.
+// Tags of the program's timers. Each tag belongs to one timer's task: two
+// tasks sharing a tag would free each other's timers.
 enum TTimerTag : int {
-  tagDialogPanel = 34,     // 15 ms, DialogPanelTick
-  tagRestorePrompt = 35,   // 1500 ms, RestoreHostPrompt
-  tagBannerGrow = 40,      // 15 ms, BannerGrowTick
-  tagBannerHold = 41,      // hold time, BannerHoldEnd
-  tagBannerShrink = 42,    // 15 ms, BannerShrinkTick
-  tagAnimation = 50,       // 15 ms, AnimateOpponentMove
-  tagRefusalNotice = 55,   // 3000 ms, EndRefusalNotice
-  tagLinkWatch = 99,       // 20000 ms, LinkWatchTick
-  tagKeepAlive = 100,      // 8000 ms, KeepAliveTimeout
+  tagDialogPanel = 34,    // 15 ms, DialogPanelTick
+  tagRestorePrompt = 35,  // 1500 ms, RestoreHostPrompt
+  tagConnectLimit = 36,   // 15000 ms, ConnectLimitReached
+  tagBannerGrow = 40,     // 15 ms, BannerGrowTick
+  tagBannerHold = 41,     // hold time, BannerHoldEnd
+  tagBannerShrink = 42,   // 15 ms, BannerShrinkTick
+  tagAnimation = 50,      // 15 ms, AnimateOpponentMove
+  tagRefusalNotice = 55,  // 3000 ms, EndRefusalNotice
+  tagLinkWatch = 99,      // 20000 ms, LinkWatchTick
+  tagKeepAlive = 100,     // 8000 ms, KeepAliveTimeout
+  // The modem layer's; a modem adds its tag offset to each.
+  tagModemCommand = 200,  // CommandTimeout of Init
+  tagModemDial = 201,     // DialTimeout of Dial
+  tagModemAnswer = 202,   // AnswerTimeout of an answered ring
+  tagModemPause = 203,    // a "~" inside a command
 };
+
+// Every tag above, for freeing every timer of the program when it shuts
+// down (their handlers point into objects that are going).
+inline constexpr TTimerTag kProgramTimerTags[] = {
+    tagDialogPanel,  tagRestorePrompt, tagConnectLimit,  tagBannerGrow, tagBannerHold,
+    tagBannerShrink, tagAnimation,     tagRefusalNotice, tagLinkWatch,  tagKeepAlive,
+    tagModemCommand, tagModemDial,     tagModemAnswer,   tagModemPause};
+
+static_assert(
+    [] {
+      for (std::size_t i = 0; i < std::size(kProgramTimerTags); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+          if (kProgramTimerTags[i] == kProgramTimerTags[j]) return false;
+      return true;
+    }(),
+    "two timers' tasks share a tag");
 
 inline constexpr int kAnimationTickMs = 15;
 inline constexpr int kPanelTickMs = 15;
