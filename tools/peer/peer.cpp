@@ -1,5 +1,7 @@
 #include "tools/peer/peer.h"
 
+#include "core/record_text.h"
+
 #include <QDateTime>
 #include <algorithm>
 #include <cmath>
@@ -177,7 +179,7 @@ void TPeer::WatchColourRound() {
 void TPeer::TryPickColour() {
   if (finished || !inColourRound || colourPicked) return;
   if (copy.screen.screenState != ssPlayerSetup || copy.screen.panelInTransition) return;
-  if (!link.IsServerCopy() && rbwReceived == 0) return;
+  if (!active.IsServerCopy() && rbwReceived == 0) return;
   const int wanted = copy.match.ColourAvailable(options.colour) ? options.colour : 1 - options.colour;
   colourPicked = copy.PickColour(wanted) != prRefused;
   WatchColourRound();
@@ -288,7 +290,7 @@ void TPeer::Step() {
   const bool gameEndedHere = countedGame == copy.GamesStarted() && countedGame > 0 && copy.game.gameOver;
   if (!gameEndedHere || !copy.Quiet() || copy.screen.panelShown || copy.screen.panelInTransition) return;
   if (!copy.screen.screenButtons[btnNewGame].enabled) return;
-  if (!link.IsServerCopy()) {
+  if (!active.IsServerCopy()) {
     const double grace = std::max<double>(kMinNewGameGraceMs, kNewGameGraceMs * options.timeScale);
     if (sinceGameEnd.elapsed() < static_cast<qint64>(grace)) return;
   }
@@ -300,7 +302,7 @@ void TPeer::Step() {
 bool TPeer::LastGameHasResult() const {
   const std::vector<std::string> lines = copy.RecordTexts();
   for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-    if (*line == "Начало новой игры.") return false;
+    if (*line == kNewGameLine) return false;
     if (*line == "1-0" || *line == "0-1" || *line == "1/2-1/2") return true;
   }
   return false;
