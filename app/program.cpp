@@ -63,6 +63,7 @@ TProgram::TProgram(TProgramOptions options)
   lan.onEvent = [this](const TLinkEvent& event) { panel.LinkEvent(event); };
   modem.onEvent = [this](const TLinkEvent& event) { panel.LinkEvent(event); };
   lan.onLinkEstablished = [this] { match.LinkEstablished(); };
+  lan.onLinkLost = [this] { match.LinkLost(); };
   lan.onOpponentMessage = [this](const std::string& message) {
     match.HandleOpponentMessage(message);
   };

@@ -37,6 +37,9 @@ void TGame::PlaceSprite(int k, int x, int y) {
 }
 
 void TGame::StartNewGame() {
+  // A notice of the last game ("Ничья", "Мат" ...) may still be up; it must
+  // not take the turn of this one when it closes.
+  services.banners->DropEndEffects();
   gameOver = false;
   moveNumber = 0;
   leftRookMoved = kingMoved = rightRookMoved = false;

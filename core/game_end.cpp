@@ -91,6 +91,9 @@ void TGame::EndGame(TGameEnding ending) {
   if (steps.message == emDrawAfterResult)
     services.sender->SendToOpponent(FormatRecordMessage(TRecordText::ResultLine(grDraw)));
   if (steps.takesTurn) myTurn = false;
+  // With the game over the draw item rests, whatever it offered.
+  services.btnDraw->caption = kOfferDrawCaption;
+  EnableDrawItem(false);
 }
 
 }  // namespace zervik

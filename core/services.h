@@ -36,6 +36,9 @@ class IBanners {
   virtual void ShowBanner(const std::string& text, int holdMs, TColor textColour,
                           bool turnValue, bool setTurnOnClose,
                           bool mainMenuOnClose) = 0;
+  // A new game has started: the notices shown or waiting still show, but
+  // their end effects (the turn, the main menu) belonged to the old game.
+  virtual void DropEndEffects() {}
 };
 
 // The record and chat panel `mchat`: a list of coloured text lines.

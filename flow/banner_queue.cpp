@@ -25,8 +25,9 @@ TBannerQueue::~TBannerQueue() {
 }
 
 int TBannerQueue::Pending() const {
-  return static_cast<int>(std::count_if(bannerQueue.begin(), bannerQueue.end(),
-                                        [](const TBannerNotice& slot) { return !slot.text.empty(); }));
+  return static_cast<int>(
+      std::count_if(bannerQueue.begin(), bannerQueue.end(),
+                    [](const TBannerNotice& slot) { return !slot.text.empty(); }));
 }
 
 void TBannerQueue::ShowBanner(const std::string& text, int holdMs, TColor textColour,
@@ -46,6 +47,15 @@ void TBannerQueue::ShowBanner(const std::string& text, int holdMs, TColor textCo
     return;
   }
   Start(notice);
+}
+
+void TBannerQueue::DropEndEffects() {
+  banner.setTurnOnClose = false;
+  banner.mainMenuOnClose = false;
+  for (TBannerNotice& slot : bannerQueue) {
+    slot.setTurnOnClose = false;
+    slot.mainMenuOnClose = false;
+  }
 }
 
 void TBannerQueue::Start(const TBannerNotice& notice) {

@@ -55,6 +55,8 @@ class TBannerQueue final : public IBanners {
   void ShowBanner(const std::string& text, int holdMs, TColor textColour, bool turnValue,
                   bool setTurnOnClose, bool mainMenuOnClose) override;
 
+  void DropEndEffects() override;
+
   void BannerGrowTick();
   void BannerHoldEnd();
   void BannerShrinkTick();

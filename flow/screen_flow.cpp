@@ -299,6 +299,19 @@ void TScreenFlow::GoTo(int state) {
   OpenDialogPanel();
 }
 
+// "Назад" from a screen that waits for a connection: the links close at
+// the click, not when the next screen has opened, so that a connection
+// completing during the panel's course cannot start a match on it.
+void TScreenFlow::Back(int state, bool modem) {
+  if (links) {
+    if (modem)
+      links->CloseAllLinks();
+    else
+      links->CloseLanSockets();
+  }
+  GoTo(state);
+}
+
 void TScreenFlow::PanelButtonClicked(int index) {
   const bool low = index == btnPanelLow;
   const bool mid = index == btnPanelMid;
@@ -314,10 +327,10 @@ void TScreenFlow::PanelButtonClicked(int index) {
       if (top) GoTo(ssLanWaitClient);
       break;
     case ssLanWaitClient:
-      if (low) GoTo(ssLanMenu);
+      if (low) Back(ssLanMenu, false);
       break;
     case ssLanEnterHost:
-      if (low) GoTo(ssLanMenu);
+      if (low) Back(ssLanMenu, false);
       if (mid) {
         // An empty address starts nothing; "ОК" goes either way, so that
         // a second attempt cannot start while one runs.
@@ -338,7 +351,7 @@ void TScreenFlow::PanelButtonClicked(int index) {
       if (top) GoTo(ssModemWaitCall);
       break;
     case ssModemWaitCall:
-      if (low) GoTo(ssModemMenu);
+      if (low) Back(ssModemMenu, true);
       break;
     case ssModemEnterNumber:
       if (low) GoTo(ssModemMenu);
@@ -348,7 +361,7 @@ void TScreenFlow::PanelButtonClicked(int index) {
       }
       break;
     case ssModemDialling:
-      if (low) GoTo(ssModemEnterNumber);
+      if (low) Back(ssModemEnterNumber, true);
       break;
     case ssPlayerSetup:
       if (low) PickColour(kBlack);
@@ -411,9 +424,9 @@ void TScreenFlow::LinkEvent(const TLinkEvent& event) {
     case lePortTaken:
     case lePortUnavailable:
       if (screen.screenState != ssLanWaitClient) return;
-      ShowPrompt(event.kind == lePortTaken ? PortTakenText(event.port)
-                                           : PortUnavailableText(event.port),
-                 clRed, true);
+      ShowPrompt(
+          event.kind == lePortTaken ? PortTakenText(event.port) : PortUnavailableText(event.port),
+          clRed, true);
       return;
     case lePortNotFound:
       ShowPrompt(PortNotFoundText(event.portName), clRed, true);

@@ -173,6 +173,7 @@ class TScreenFlow final : public IDialogPanel {
   void DrawFrame();
   void RunOpeningAction(int state);
   void GoTo(int state);
+  void Back(int state, bool modem);
   void SetButton(int index, const char* caption, int top);
   void ShowPrompt(const std::string& text, TColor colour, bool centre);
   void PlaceField(TPanelField field, int top, int width);

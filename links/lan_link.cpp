@@ -74,9 +74,7 @@ void TLanLink::SetServerActive(bool active) {
     ShowPortError(ss1->serverError());
 }
 
-bool TLanLink::ClientActive() const {
-  return cs1->state() == QAbstractSocket::ConnectedState;
-}
+bool TLanLink::ClientActive() const { return cs1->state() == QAbstractSocket::ConnectedState; }
 
 void TLanLink::SetClientActive(bool active) {
   if (!active) {
@@ -84,6 +82,7 @@ void TLanLink::SetClientActive(bool active) {
     // match from whatever screen is shown by then.
     attemptRunning = false;
     timers.FreeTimers(tagConnectLimit);
+    cs1ClosedByUs = true;
     if (cs1->state() == QAbstractSocket::ConnectedState)
       CloseConnection(cs1);
     else if (cs1->state() != QAbstractSocket::UnconnectedState &&
@@ -103,6 +102,7 @@ void TLanLink::SetClientActive(bool active) {
       return;  // connected, or an attempt is running
   }
   attemptRunning = true;
+  cs1ClosedByUs = false;
   timers.FreeTimers(tagConnectLimit);
   timers.CreateTimer(tagConnectLimit, connectLimitMs, [this] { ConnectLimitReached(); });
   const QString target = HostWithoutBrackets(host);
@@ -194,13 +194,23 @@ void TLanLink::cs1Read() {
 }
 
 void TLanLink::cs1Error(QAbstractSocket::SocketError) {
-  // Errors of a connection that stands (a reset during a game) are
-  // swallowed: the link watch notices a dead link.
-  if (!attemptRunning) return;
-  FailConnectionAttempt();
+  if (attemptRunning) {
+    FailConnectionAttempt();
+    return;
+  }
+  // A connection that stood has failed (reset by the peer): it is gone.
+  if (!cs1ClosedByUs) ConnectionLost();
 }
 
-void TLanLink::cs1Disconnect() {}
+void TLanLink::cs1Disconnect() {
+  // Our own closing reports nothing, even when it completes later: the
+  // match that closed the link knows, and a next one must not hear it.
+  if (!cs1ClosedByUs) ConnectionLost();
+}
+
+void TLanLink::ConnectionLost() {
+  if (onLinkLost) onLinkLost();
+}
 
 void TLanLink::ConnectLimitReached() {
   timers.FreeTimers(tagConnectLimit);
@@ -249,8 +259,8 @@ void TLanLink::ss1ClientRead() {
 }
 
 void TLanLink::ss1ClientError(QAbstractSocket::SocketError) {
-  // Handled by doing nothing: a dead connection is the link watch's to
-  // notice.
+  auto* client = qobject_cast<QTcpSocket*>(sender());
+  if (client && client == ss1Connection) ConnectionLost();
 }
 
 void TLanLink::ss1ClientDisconnect() {
@@ -258,8 +268,10 @@ void TLanLink::ss1ClientDisconnect() {
   if (!client) return;
   // The connection leaves the list; ss1 goes on listening, and stays
   // taken, until the match ends.
-  if (client == ss1Connection) ss1Connection = nullptr;
+  const bool carried = client == ss1Connection;
+  if (carried) ss1Connection = nullptr;
   client->deleteLater();
+  if (carried) ConnectionLost();
 }
 
 void TLanLink::DropServerConnection() {

@@ -49,6 +49,9 @@ class TLanLink : public QObject, public ISender, public ILinkControl {
   // match controller's LinkEstablished and HandleOpponentMessage).
   std::function<void()> onLinkEstablished;
   TMessageHandler onOpponentMessage;
+  // The connection that carried a match closed or failed (not by this
+  // copy's own closing).
+  std::function<void()> onLinkLost;
   // What went wrong: a connection attempt failed (refused, unreachable,
   // no such name, the time limit), the port cannot be listened on.
   std::function<void(const TLinkEvent& event)> onEvent;
@@ -107,6 +110,7 @@ class TLanLink : public QObject, public ISender, public ILinkControl {
   void ConnectLimitReached();
 
   void FailConnectionAttempt();
+  void ConnectionLost();
   void DropServerConnection();
   void ShowPortError(int errorCode);
   void CloseConnection(QTcpSocket* socket);
@@ -124,6 +128,8 @@ class TLanLink : public QObject, public ISender, public ILinkControl {
   // client is turned away until ss1 listens anew.
   bool ss1Taken = false;
   bool attemptRunning = false;
+  // cs1 was closed (or its attempt cancelled) by this copy.
+  bool cs1ClosedByUs = false;
 
   // Both sockets feed one reader; only one of them carries a match.
   TTcpReader reader;

@@ -22,8 +22,11 @@ bool TChat::echatKeyDown(int key) {
   const std::vector<std::string> lines = services.entry->Lines();
   if (lines.empty() || lines.back().empty()) return true;
   if (RunInspectionCommand(lines.back())) return true;
-  // Several lines only come from pasting; the first one is the chat line.
-  const std::string line = playerName + ": " + lines.front();
+  // Several lines only come from pasting; the first one is the chat line,
+  // also when the entry holds the pasted line breaks itself.
+  const std::string text = lines.front().substr(0, lines.front().find_first_of("\r\n"));
+  if (text.empty()) return true;
+  const std::string line = playerName + ": " + text;
   services.entry->Clear();
   if (services.record) {
     services.record->FocusAtEnd();

@@ -39,12 +39,18 @@ void TMatch::SetMenuItem(int index, bool enabled) {
   screen.screenButtons[index].textColour = enabled ? clBlack : clSilver;
 }
 
+void TMatch::ResetDrawItem() {
+  screen.screenButtons[btnDraw].caption = kOfferDrawCaption;
+  SetMenuItem(btnDraw, false);
+}
+
 // ---------------------------------------------------------------------------
 // Received messages
 
 void TMatch::HandleOpponentMessage(const std::string& utf8Message) {
   const std::optional<TReceived> received = ClassifyMessage(utf8Message);
   if (!received) return;  // shorter than a tag: no peer sends that
+  if (HoldsGameMessage(received->tag, utf8Message)) return;
   const std::string& payload = received->payload;
   switch (received->tag) {
     case mtVer:
@@ -82,6 +88,11 @@ void TMatch::HandleOpponentMessage(const std::string& utf8Message) {
       ReceivedNewGameRequest();
       break;
     case mtAcc:
+      // Consent matters only while this copy waits for it. When both asked
+      // at once and this copy has consented to the other's request, both
+      // are in the colour choice already: a second one would throw away a
+      // colour picked meanwhile.
+      if (!screen.newGameRequested) break;
       // No second toss: a server copy that asked tossed before its "new", so
       // the opponent already holds this round's priority. A fresh "rbw" now
       // could arrive after the opponent had picked with the old one, leaving
@@ -114,6 +125,24 @@ void TMatch::CheckVersion(const std::string& payload) {
 
 void TMatch::OpponentLeft() { LeftFor(meOpponentLeft); }
 
+void TMatch::LinkLost() { LeftFor(meLinkLost); }
+
+bool TMatch::HoldsGameMessage(TMessageTag tag, const std::string& utf8Message) {
+  if (!gameStarting || (tag != mtHod && tag != mtLog && tag != mtDra)) return false;
+  heldGameMessages.push_back(utf8Message);
+  return true;
+}
+
+void TMatch::ForgetRequests() {
+  screen.newGameRequested = false;
+  screen.newGameQueryPending = false;
+  screen.deferredClaim = false;
+  screen.deferredClaimTag.clear();
+  deferredConfirmation.clear();
+  gameStarting = false;
+  heldGameMessages.clear();
+}
+
 // Only a running match can end: a second "ext", or a probe that times out
 // after the end, changes nothing.
 void TMatch::LeftFor(TMatchEnd reason) {
@@ -126,6 +155,7 @@ void TMatch::LeftFor(TMatchEnd reason) {
 void TMatch::EndMatch(TMatchEnd reason, const std::string& bannerText, int holdMs) {
   endReason = reason;
   linkUp = false;
+  ForgetRequests();
   StopLinkTimers();
   if (services.timers) {
     services.timers->FreeTimers(tagDialogPanel);
@@ -145,7 +175,7 @@ void TMatch::EndMatch(TMatchEnd reason, const std::string& bannerText, int holdM
   modemLinkUp = false;
   if (services.chat) services.chat->DisableChatEntry();
   SetMenuItem(btnNewGame, false);
-  SetMenuItem(btnDraw, false);
+  ResetDrawItem();
   DrawWindowFrame(0);
 }
 
@@ -155,6 +185,7 @@ void TMatch::EndMatch(TMatchEnd reason, const std::string& bannerText, int holdM
 void TMatch::LinkEstablished() {
   linkUp = true;
   endReason = meNone;
+  ForgetRequests();
   StartLinkWatchTimer();
   if (services.chat) services.chat->EnableChat();
   BeginColourToss();
@@ -175,7 +206,13 @@ void TMatch::BeginColourToss(bool toss) {
   // A claim still waiting from an earlier choice does not belong to this one.
   screen.deferredClaim = false;
   deferredConfirmation.clear();
+  // Neither do a game that was about to start, nor a refusal notice.
+  gameStarting = false;
+  heldGameMessages.clear();
+  if (services.timers) services.timers->FreeTimers(tagRefusalNotice);
   SetMenuItem(btnNewGame, false);
+  // No game runs during the choice: the draw item rests.
+  ResetDrawItem();
   DrawWindowFrame(1);
   screen.screenState = ssPlayerSetup;
   if (services.panel) services.panel->OpenDialogPanel();
@@ -275,6 +312,7 @@ void TMatch::ReceivedConfirmation(const std::string& payload) {
 }
 
 void TMatch::StartGame() {
+  gameStarting = true;
   screen.screenState = ssStartGame;
   if (services.panel) services.panel->OpenDialogPanel();
 }
@@ -315,9 +353,14 @@ bool TMatch::PlayerSetupOpened() {
 }
 
 void TMatch::StartGamePanelClosed() {
+  gameStarting = false;
   game.StartNewGame();
   SetMenuItem(btnNewGame, true);
   DrawWindowFrame(1);
+  // What the opponent sent while the game was starting, in its order.
+  std::vector<std::string> held;
+  held.swap(heldGameMessages);
+  for (const std::string& message : held) HandleOpponentMessage(message);
 }
 
 void TMatch::BoardOnlyPanelClosed() {
@@ -373,6 +416,11 @@ void TMatch::AnswerNewGameQuery(bool yes) {
 }
 
 void TMatch::ReceivedRefusal() {
+  // A refusal answers this copy's request; without one waiting (both asked
+  // at once and this copy consented to the other's), there is nothing to
+  // refuse: the colour choice that both agreed to goes on.
+  if (!screen.newGameRequested) return;
+  screen.newGameRequested = false;
   screen.promptText = RefusalText(opponentName);
   screen.promptColour = clRed;
   if (services.panel) {
@@ -422,6 +470,7 @@ void TMatch::LeaveMatch() {
   // The window closes next; until then no probe may end the match a
   // second time.
   linkUp = false;
+  ForgetRequests();
   StopLinkTimers();
   if (services.links) services.links->CloseLinks();
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/services.h"
 #include "protocol/link_control.h"
@@ -39,6 +40,7 @@ enum TMatchEnd {
   meOpponentLeft,     // "ext" received
   meNoAnswer,         // no "_ok" within kKeepAliveMs of an "oks"
   meCarrierLost,      // the modem's carrier dropped
+  meLinkLost,         // the connection closed or failed under the match
   meVersionMismatch,  // the opponent speaks another protocol version
 };
 
@@ -92,6 +94,10 @@ class TMatch {
   void KeepAliveTimeout();
   void StopLinkTimers();
   void OpponentLeft();
+  // The connection closed or failed during the match (a peer whose
+  // process died closes its socket): the match ends at once, as when the
+  // opponent vanishes.
+  void LinkLost();
 
   // ---- Local side ----
   // Whether the colour button (0 white "Белые", 1 black "Черные") of
@@ -143,8 +149,16 @@ class TMatch {
   void ReceivedRefusal();
   void ReceivedDraw();
   void StartGame();
+  // Requests and claims of a match are its own: none survives its end or
+  // reaches the next link.
+  void ForgetRequests();
+  // Game messages of the opponent that arrive while this copy's game is
+  // still starting (the panel closes towards ssStartGame) wait for it.
+  bool HoldsGameMessage(TMessageTag tag, const std::string& utf8Message);
   void Send(const std::string& text);
   void SetMenuItem(int index, bool enabled);
+  // The draw item greyed with its first caption: no game runs.
+  void ResetDrawItem();
   void DrawWindowFrame(int mode);
 
   TGame& game;
@@ -152,6 +166,9 @@ class TMatch {
   std::mt19937 coin;
   // A "vrzb"/"vrzw" that arrived behind a deferred pick.
   std::string deferredConfirmation;
+  // Between StartGame and the panel's closing: the game has not started.
+  bool gameStarting = false;
+  std::vector<std::string> heldGameMessages;
 };
 
 }  // namespace zervik

@@ -62,7 +62,13 @@ std::optional<TPortError> TVaComm::Open() {
 }
 
 void TVaComm::Close() {
-  if (port->isOpen()) port->close();
+  if (port->isOpen()) {
+    // What was written last (a leaving copy's "ext") must reach the line
+    // before the port goes: closing throws away what the driver has not
+    // taken yet. The wait is bounded, so a stalled line cannot hang us.
+    if (port->bytesToWrite() > 0) port->waitForBytesWritten(kCloseFlushMs);
+    port->close();
+  }
   port->clearError();
 }
 

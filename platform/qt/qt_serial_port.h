@@ -19,6 +19,8 @@ namespace zervik {
 
 inline constexpr int kSerialBaudRate = 115200;
 inline constexpr const char* kComDeviceName = "COM%d";
+// The longest Close waits for what is still to be written to leave.
+inline constexpr int kCloseFlushMs = 500;
 
 // The lines of GetModemStatus, by their index.
 enum TModemStatusLine {

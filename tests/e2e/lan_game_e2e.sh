@@ -7,12 +7,14 @@
 # record, whose white lines are the window's own record lines, must be the
 # expected one.
 #
-#   lan_game_e2e.sh BIN_DIR PEER ARTIFACT_DIR server|client
+#   lan_game_e2e.sh BIN_DIR PEER ARTIFACT_DIR server|client|fast-opponent
 #
 # BIN_DIR holds zervik and its skins; PEER is zervik-peer; the screenshot of
 # the window after the mate is left in ARTIFACT_DIR. "server": the window
 # listens and the peer connects; "client": the peer listens and the window
-# connects. Needs Xvfb, xdotool and ImageMagick's import (Debian: xvfb xauth
+# connects; "fast-opponent": the window listens and takes black, and the
+# peer, white, runs a hundred times faster than the window and moves the
+# moment its game has started, while the window's panel still closes. Needs Xvfb, xdotool and ImageMagick's import (Debian: xvfb xauth
 # xdotool imagemagick).
 set -eu
 
@@ -83,6 +85,24 @@ Tester: hello
 14. Фxf7++
 1-0"
 
+peer_colour=black
+peer_moves=$black_moves
+peer_speed=1
+if [ "$mode" = fast-opponent ]; then
+  # The shortest mate, given by the window as black.
+  white_moves="f2f3 g2g4"
+  black_moves="e7e5 d8h4"
+  expected_record="Начало новой игры.
+1. f3
+1. e5
+2. g4
+2. Фh4++
+0-1"
+  peer_colour=white
+  peer_moves=$white_moves
+  peer_speed=0.01
+fi
+
 # ---- The X server and the window ----
 # Xvfb picks a free display itself, so that runs side by side never meet.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
@@ -107,7 +127,12 @@ cp -R "$bin/." "$work/app/"
 rm -f "$work/app/zervik.INI"
 
 start_peer() {
-  QT_QPA_PLATFORM=offscreen "$peer" "$@" --name Peer --colour black --moves "$black_moves" --chat "good luck" \
+  if [ "$mode" = fast-opponent ]; then
+    set -- "$@" --time-scale "$peer_speed"
+  else
+    set -- "$@" --chat "good luck"
+  fi
+  QT_QPA_PLATFORM=offscreen "$peer" "$@" --name Peer --colour "$peer_colour" --moves "$peer_moves" \
     >"$peer_out" 2>&1 &
   peer_pid=$!
 }
@@ -148,8 +173,13 @@ click() {
   xdotool click 1
   sleep 0.1
 }
-square_x() { echo $((44 + ($1 - 1) * 60)); }
-square_y() { echo $((44 + (8 - $1) * 60)); }
+# Squares in white's view; the window playing black shows the board turned.
+square_x() {
+  if [ "$mode" = fast-opponent ]; then echo $((44 + (8 - $1) * 60)); else echo $((44 + ($1 - 1) * 60)); fi
+}
+square_y() {
+  if [ "$mode" = fast-opponent ]; then echo $((44 + ($1 - 1) * 60)); else echo $((44 + (8 - $1) * 60)); fi
+}
 file_number() { printf '%d' "'$1" | awk '{ print $1 - 96 }'; }
 # Drags the piece of a move "e2e4" with the left button.
 drag() {
@@ -208,24 +238,45 @@ else
   start_peer --connect "127.0.0.1:$lan_port"
 fi
 
-# The name and colour screen: the peer picks black, the window types its
-# name and takes white.
+# The name and colour screen: the peer picks its colour, the window types
+# its name and takes the other.
 sleep 3
 click 254 218  # the name field
 xdotool key ctrl+a
 xdotool type --delay 50 Tester
 sleep 0.2
-click 254 271  # "Белые"
-# The game starts on both sides when their panels have closed.
-tries=0
-until grep -q '^Начало новой игры\.$' "$peer_out"; do
-  tries=$((tries + 1))
-  [ $tries -gt 200 ] && fail "the game did not start"
-  sleep 0.1
-done
-sleep 1.5
+if [ "$mode" != fast-opponent ]; then
+  click 254 271  # "Белые"
+  # The game starts on both sides when their panels have closed.
+  tries=0
+  until grep -q '^Начало новой игры\.$' "$peer_out"; do
+    tries=$((tries + 1))
+    [ $tries -gt 200 ] && fail "the game did not start"
+    sleep 0.1
+  done
+  sleep 1.5
+fi
 
 # ---- The game ----
+if [ "$mode" = fast-opponent ]; then
+  # The window is black: it answers each of the peer's moves, which came
+  # at once.
+  click 254 296  # "Черные"
+  tries=0
+  until grep -q '^Начало новой игры\.$' "$peer_out"; do
+    tries=$((tries + 1))
+    [ $tries -gt 200 ] && fail "the game did not start"
+    sleep 0.1
+  done
+  number=0
+  for move in $black_moves; do
+    number=$((number + 1))
+    wait_for_moves $((number * 2 - 1))
+    sleep 1.5
+    drag "$move"
+  done
+  sleep 1.5
+else
 number=0
 for move in $white_moves; do
   number=$((number + 1))
@@ -253,6 +304,7 @@ for move in $white_moves; do
   [ "$number" -eq 2 ] && sleep 2.5
 done
 sleep 1.5
+fi
 mkdir -p "$artifacts"
 shot="$artifacts/lan-game-$mode.png"
 import -window "$window" "$shot" || fail "no screenshot"

@@ -220,14 +220,33 @@ INSTANTIATE_TEST_SUITE_P(Sides, LanLeaveTest, ::testing::Values(true, false),
 
 // A copy that vanishes without "ext" is noticed by the other's link watch,
 // not by the socket closing.
-TEST_F(LanMatchTest, VanishedServerIsNoticedByTheLinkWatch) {
+// A copy whose process goes away closes its socket: the other copy ends the
+// match at once, with the notice of an opponent who left, and does not wait
+// for the link watch (a cable pulled out is still the watch's to notice).
+class LanVanishTest : public LanMatchTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LanVanishTest, ClosedConnectionEndsTheMatchAtOnce) {
+  const bool serverVanishes = GetParam();
   Connect("127.0.0.1");
   ChooseColours();
-  server.reset();
-  ASSERT_TRUE(ProcessUntil([&] { return client->copy.match.endReason != meNone; }));
-  EXPECT_EQ(client->copy.match.endReason, meNoAnswer);
-  EXPECT_EQ(client->linkUps, 1);
+  std::unique_ptr<TLanCopy>& gone = serverVanishes ? server : client;
+  TLanCopy& stays = serverVanishes ? *client : *server;
+  const std::string opponent = stays.copy.match.opponentName;
+  gone.reset();
+  ASSERT_TRUE(ProcessUntil([&] { return stays.copy.match.endReason != meNone; }));
+  EXPECT_EQ(stays.copy.match.endReason, meLinkLost);
+  EXPECT_FALSE(stays.copy.match.linkUp);
+  EXPECT_FALSE(stays.copy.ChatEntryEnabled()) << "no control may act on a link that is gone";
+  ASSERT_FALSE(stays.copy.BannersRequested().empty());
+  EXPECT_EQ(stays.copy.BannersRequested().back().text, OpponentLeftText(opponent));
+  EXPECT_TRUE(stays.copy.BannersRequested().back().mainMenuOnClose);
+  EXPECT_EQ(stays.linkUps, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sides, LanVanishTest, ::testing::Values(true, false),
+                         [](const auto& info) {
+                           return std::string(info.param ? "ServerVanishes" : "ClientVanishes");
+                         });
 
 TEST_F(LanMatchTest, FurtherClientIsClosedWithoutDisturbingTheMatch) {
   Connect("127.0.0.1");

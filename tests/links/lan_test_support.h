@@ -79,6 +79,7 @@ struct TLanCopy {
       copy.LinkEstablished();
     };
     link.onOpponentMessage = [this](const std::string& message) { copy.Receive(message); };
+    link.onLinkLost = [this] { copy.match.LinkLost(); };
     link.onEvent = [this](const TLinkEvent& event) {
       if (event.kind == leConnectFailed) ++failures;
       copy.flow.LinkEvent(event);

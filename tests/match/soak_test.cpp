@@ -6,6 +6,7 @@
 // move, and the other copy accepts it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <sstream>
@@ -17,6 +18,12 @@ namespace zervik::testing {
 namespace {
 
 constexpr int kGames = 200;
+// ZERVIK_SOAK_GAMES=1000 runs a longer soak by hand; CI runs kGames.
+int GamesToPlay() {
+  const char* text = std::getenv("ZERVIK_SOAK_GAMES");
+  const int games = text ? std::atoi(text) : 0;
+  return games > 0 ? games : kGames;
+}
 constexpr int kDrawAfterMoves = 150;
 constexpr int kRobotTag = 7000;  // + side: a robot's delayed action
 constexpr int kStepMs = 50;
@@ -249,16 +256,17 @@ class TSoak {
 
 TEST(Soak, TwoHundredRandomGamesStayInStepAndEndProperly) {
   TSoak soak(20261211);
-  const std::map<TGameEnd, int> ends = soak.Run(kGames);
+  const int games = GamesToPlay();
+  const std::map<TGameEnd, int> ends = soak.Run(games);
   int total = 0;
   for (const auto& [end, count] : ends) {
     total += count;
     std::cout << EndName(end) << ": " << count << "\n";
   }
-  EXPECT_EQ(total, kGames);
+  EXPECT_EQ(total, games);
   // Random play reaches the draw offer most of the time, but not always.
   EXPECT_GT(ends.count(geAgreedDraw) ? ends.at(geAgreedDraw) : 0, 0);
-  EXPECT_LT(ends.count(geAgreedDraw) ? ends.at(geAgreedDraw) : 0, kGames);
+  EXPECT_LT(ends.count(geAgreedDraw) ? ends.at(geAgreedDraw) : 0, games);
 }
 
 }  // namespace

@@ -244,6 +244,19 @@ TEST_F(ModemMatchTest, CapturesAndAPromotionReachTheOtherBoard) {
   EXPECT_EQ(pieceOn(white, "c6"), -pcKnight);
 }
 
+// "Выход" writes "ext" and the window closes the port at once: the port
+// lets what was written leave first, so the other copy learns that its
+// opponent left rather than that the line went dead.
+TEST_F(ModemMatchTest, LeavingCopysExtReachesTheLineBeforeThePortCloses) {
+  Call();
+  ChooseColours();
+  answerer->copy.Leave();
+  answerer->link.CloseAllLinks();
+  EXPECT_FALSE(answerer->link.VaComm1.IsOpen());
+  ASSERT_TRUE(ProcessUntil([&] { return dialler->copy.match.endReason != meNone; })) << sim->Log();
+  EXPECT_EQ(dialler->copy.match.endReason, meOpponentLeft) << sim->Log();
+}
+
 TEST_F(ModemMatchTest, LineDroppedDuringTheGameEndsTheMatchOnBothAndThePortsCanCallAgain) {
   Call();
   ChooseColours();

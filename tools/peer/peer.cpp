@@ -83,6 +83,7 @@ TPeer::TPeer(const TPeerOptions& options, std::ostream& out, std::ostream& err,
     // "ext" right behind the last game's end is then a normal goodbye.
     NoteGameEnd();
   };
+  link.onLinkLost = [this] { copy.match.LinkLost(); };
   link.onEvent = [this](const TLinkEvent& event) {
     copy.flow.LinkEvent(event);
     if (event.kind == leConnectFailed)
@@ -329,6 +330,9 @@ void TPeer::MatchEnded() {
       break;
     case meNoAnswer:
       Finish(1, "the opponent vanished: no answer to the keep-alive");
+      break;
+    case meLinkLost:
+      Finish(1, "the connection was lost");
       break;
     case meCarrierLost:
       Finish(1, "the carrier was lost");
