@@ -40,6 +40,7 @@ void TGame::StartNewGame() {
   // A notice of the last game ("Ничья", "Мат" ...) may still be up; it must
   // not take the turn of this one when it closes.
   services.banners->DropEndEffects();
+  drawItemResting = false;
   gameOver = false;
   moveNumber = 0;
   leftRookMoved = kingMoved = rightRookMoved = false;

@@ -75,6 +75,9 @@ class TGame {
   std::int32_t moveNumber = 0;
   bool drawOfferOpen = false;
   bool drawOfferToSend = false;
+  // A new game is being agreed over this one: the draw item rests, whatever
+  // the moves still arriving for this game would make of it.
+  bool drawItemResting = false;
   // The opponent's name, kept current by the match controller; the draw
   // offer notice names the opponent.
   std::string opponentName;

@@ -26,6 +26,7 @@ void TGame::Banner(const std::string& text, int holdMs, bool setTurnOnClose, boo
 }
 
 void TGame::EnableDrawItem(bool enabled) {
+  enabled = enabled && !drawItemResting;
   services.btnDraw->enabled = enabled;
   services.btnDraw->textColour = enabled ? clBlack : clSilver;
 }

@@ -60,7 +60,8 @@ struct THeadlessCopy::TParts {
     void SetSelectionColour(TColor colour) override { selectionColour = colour; }
     void AddLine(const std::string& text) override {
       lines.push_back({text, selectionColour});
-      if (copy.hooks.recordLineAdded) copy.hooks.recordLineAdded(static_cast<int>(lines.size()) - 1, text);
+      if (copy.hooks.recordLineAdded)
+        copy.hooks.recordLineAdded(static_cast<int>(lines.size()) - 1, text);
       copy.chat.mchatChange();
     }
     int LineCount() const override { return static_cast<int>(lines.size()); }
@@ -222,8 +223,9 @@ THeadlessCopy::THeadlessCopy(ISender& sender, ILinkControl& links, TTimers& time
                          &screen.screenButtons[btnDraw]}),
       flow(game, screen, settings, parts->timers, parts->panelView),
       banners(game, screen, parts->timers, flow, parts->bannerView),
-      match(game, screen,
-            TMatchServices{&sender, &links, &flow, &banners, &parts->view, &parts->timers, nullptr}),
+      match(
+          game, screen,
+          TMatchServices{&sender, &links, &flow, &banners, &parts->view, &parts->timers, nullptr}),
       chat(game, match.playerName,
            TChatServices{&parts->entry, &parts->record, &sender, &parts->entry, &parts->record}) {
   game.services.banners = &banners;
@@ -293,24 +295,36 @@ void THeadlessCopy::Receive(const std::string& utf8Message) {
   Observe();
 }
 
+// The player's operations take the window's ways in: while a piece is held
+// the mouse button is down, so nothing else can be clicked, and a press on
+// the dialog panel never reaches a piece under it.
+
 TPickResult THeadlessCopy::PickColour(int colour) {
+  if (game.pieceDragging) return prRefused;
   const TPickResult result = flow.PickColour(colour);
   Observe();
   return result;
 }
 
 void THeadlessCopy::AnswerNewGame(bool yes) {
-  match.AnswerNewGameQuery(yes);
+  const int index = yes ? btnPanelMid : btnPanelLow;
+  const TScreenButton& button = screen.screenButtons[index];
+  if (game.pieceDragging || screen.screenState != ssNewGameQuery || !button.visible ||
+      !button.enabled)
+    return;
+  flow.PanelButtonClicked(index);
   Observe();
 }
 
 bool THeadlessCopy::RequestNewGame() {
+  if (game.pieceDragging) return false;
   const bool asked = match.RequestNewGame();
   Observe();
   return asked;
 }
 
 bool THeadlessCopy::ClickDrawItem() {
+  if (game.pieceDragging) return false;
   const bool acted = match.DrawItemClicked();
   Observe();
   return acted;
@@ -328,6 +342,7 @@ void THeadlessCopy::TypeChat(const std::string& text) {
 }
 
 bool THeadlessCopy::PlayMove(const TLocalMove& move) {
+  if (screen.panelShown) return false;
   const bool made = PlayLocalMove(game, move);
   match.OpenPendingNewGameQuery();
   Observe();
@@ -335,6 +350,7 @@ bool THeadlessCopy::PlayMove(const TLocalMove& move) {
 }
 
 bool THeadlessCopy::PressPiece(int x, int y) {
+  if (screen.panelShown) return false;
   const bool picked = game.PickUpPiece(game.SquareLeft(x) + game.squareWidth / 2,
                                        game.SquareTop(y) + game.squareHeight / 2);
   Observe();
@@ -347,7 +363,9 @@ void THeadlessCopy::ReleasePiece() {
   Observe();
 }
 
-const std::vector<THeadlessRecordLine>& THeadlessCopy::RecordLines() const { return parts->record.lines; }
+const std::vector<THeadlessRecordLine>& THeadlessCopy::RecordLines() const {
+  return parts->record.lines;
+}
 
 std::vector<std::string> THeadlessCopy::RecordTexts() const {
   std::vector<std::string> texts;

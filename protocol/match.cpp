@@ -27,6 +27,9 @@ TMatch::TMatch(TGame& game, TScreenData& screen, const TMatchServices& services)
 void TMatch::SeedCoinToss(std::uint32_t seed) { coin.seed(seed); }
 
 void TMatch::Send(const std::string& text) {
+  // Nothing goes to a link that is gone (a screen that opens after leaving
+  // would otherwise still send its "new").
+  if (matchEnded) return;
   if (services.sender) services.sender->SendToOpponent(text);
 }
 
@@ -48,6 +51,9 @@ void TMatch::ResetDrawItem() {
 // Received messages
 
 void TMatch::HandleOpponentMessage(const std::string& utf8Message) {
+  // What a link still delivers after its match has ended belongs to no
+  // match.
+  if (matchEnded) return;
   const std::optional<TReceived> received = ClassifyMessage(utf8Message);
   if (!received) return;  // shorter than a tag: no peer sends that
   if (HoldsGameMessage(received->tag, utf8Message)) return;
@@ -66,7 +72,14 @@ void TMatch::HandleOpponentMessage(const std::string& utf8Message) {
       // Only a bit makes sense here; any other number would leave neither
       // copy (or both) with priority, so it is ignored.
       const std::optional<int> bit = ParseWireNumber(payload);
-      if (bit && (*bit == 0 || *bit == 1)) colourPriority = static_cast<std::uint8_t>(*bit);
+      if (!bit || (*bit != 0 && *bit != 1)) break;
+      // A toss for the next round can overtake the answer to this round's
+      // "vrz" request (the other copy started its game and at once asked
+      // for a new one): it waits for that answer, which would overwrite it.
+      if (awaitingConfirmation)
+        nextRoundPriority = static_cast<std::uint8_t>(*bit);
+      else
+        colourPriority = static_cast<std::uint8_t>(*bit);
       break;
     }
     case mtVrz:
@@ -128,7 +141,10 @@ void TMatch::OpponentLeft() { LeftFor(meOpponentLeft); }
 void TMatch::LinkLost() { LeftFor(meLinkLost); }
 
 bool TMatch::HoldsGameMessage(TMessageTag tag, const std::string& utf8Message) {
-  if (!gameStarting || (tag != mtHod && tag != mtLog && tag != mtDra)) return false;
+  // A "new" too: the opponent asks for a game after the one that is
+  // starting here, whose start it must not overtake.
+  if (!opponentPicked || (tag != mtHod && tag != mtLog && tag != mtDra && tag != mtNew))
+    return false;
   heldGameMessages.push_back(utf8Message);
   return true;
 }
@@ -139,8 +155,18 @@ void TMatch::ForgetRequests() {
   screen.deferredClaim = false;
   screen.deferredClaimTag.clear();
   deferredConfirmation.clear();
-  gameStarting = false;
+  opponentPicked = false;
   heldGameMessages.clear();
+  newGameSent = false;
+  crossedRequests = false;
+  awaitingConfirmation = false;
+  nextRoundPriority.reset();
+}
+
+void TMatch::ApplyNextRoundPriority() {
+  if (!nextRoundPriority) return;
+  colourPriority = *nextRoundPriority;
+  nextRoundPriority.reset();
 }
 
 // Only a running match can end: a second "ext", or a probe that times out
@@ -155,6 +181,7 @@ void TMatch::LeftFor(TMatchEnd reason) {
 void TMatch::EndMatch(TMatchEnd reason, const std::string& bannerText, int holdMs) {
   endReason = reason;
   linkUp = false;
+  matchEnded = true;
   ForgetRequests();
   StopLinkTimers();
   if (services.timers) {
@@ -184,6 +211,7 @@ void TMatch::EndMatch(TMatchEnd reason, const std::string& bannerText, int holdM
 
 void TMatch::LinkEstablished() {
   linkUp = true;
+  matchEnded = false;
   endReason = meNone;
   ForgetRequests();
   StartLinkWatchTimer();
@@ -206,12 +234,17 @@ void TMatch::BeginColourToss(bool toss) {
   // A claim still waiting from an earlier choice does not belong to this one.
   screen.deferredClaim = false;
   deferredConfirmation.clear();
+  awaitingConfirmation = false;
+  ApplyNextRoundPriority();
   // Neither do a game that was about to start, nor a refusal notice.
-  gameStarting = false;
+  opponentPicked = false;
   heldGameMessages.clear();
+  if (toss) crossedRequests = false;
   if (services.timers) services.timers->FreeTimers(tagRefusalNotice);
   SetMenuItem(btnNewGame, false);
-  // No game runs during the choice: the draw item rests.
+  // No game runs during the choice: the draw item rests, also when a move
+  // of the old game still arrives.
+  game.drawItemResting = true;
   ResetDrawItem();
   DrawWindowFrame(1);
   screen.screenState = ssPlayerSetup;
@@ -254,6 +287,7 @@ void TMatch::StopLinkTimers() {
 void TMatch::ReceivedColourPick(TMessageTag tag, const std::string& name) {
   opponentName = name;
   game.opponentName = name;
+  opponentPicked = true;
   if (coloursChosen) {
     if (colourPriority == 1)
       StartGame();
@@ -306,13 +340,14 @@ void TMatch::ReceivedConfirmation(const std::string& payload) {
   if ((localBlack && payload == "w") || (!localBlack && payload == "b")) Send("vrzy");
   if (payload == "y" || payload == "n") {
     if (payload == "n") game.localColour = localBlack ? kWhite : kBlack;
+    awaitingConfirmation = false;
     colourPriority = 1;
     if (startWhenAnswered) StartGame();
+    ApplyNextRoundPriority();
   }
 }
 
 void TMatch::StartGame() {
-  gameStarting = true;
   screen.screenState = ssStartGame;
   if (services.panel) services.panel->OpenDialogPanel();
 }
@@ -334,7 +369,10 @@ TPickResult TMatch::PickColour(int colour, const std::string& typedName) {
     StartGame();
     return prGameStarts;
   }
-  if (colourPriority == 0) Send(colour == kBlack ? "vrzb" : "vrzw");
+  if (colourPriority == 0) {
+    Send(colour == kBlack ? "vrzb" : "vrzw");
+    awaitingConfirmation = true;
+  }
   coloursChosen = true;
   screen.promptText = kWaitingForOpponentText;
   screen.promptColour = clBlack;
@@ -348,12 +386,14 @@ bool TMatch::PlayerSetupOpened() {
   screen.screenButtons[btnPanelLow].visible = false;
   screen.screenButtons[btnPanelMid].visible = false;
   coloursChosen = false;
+  newGameSent = true;
   Send("new");
   return false;
 }
 
 void TMatch::StartGamePanelClosed() {
-  gameStarting = false;
+  opponentPicked = false;
+  crossedRequests = false;
   game.StartNewGame();
   SetMenuItem(btnNewGame, true);
   DrawWindowFrame(1);
@@ -364,6 +404,17 @@ void TMatch::StartGamePanelClosed() {
 }
 
 void TMatch::BoardOnlyPanelClosed() {
+  if (game.drawItemResting) {
+    // Back to the game after a refusal: the draw item as the game left it.
+    game.drawItemResting = false;
+    TScreenButton& item = screen.screenButtons[btnDraw];
+    const bool offered = game.drawOfferOpen && game.drawOfferToSend;
+    const bool toAccept = game.drawOfferOpen && !game.drawOfferToSend;
+    item.caption = offered    ? kDrawOfferedCaption
+                   : toAccept ? kAcceptDrawCaption
+                              : kOfferDrawCaption;
+    SetMenuItem(btnDraw, !game.gameOver && game.myTurn && !offered);
+  }
   SetMenuItem(btnNewGame, true);
   DrawWindowFrame(1);
   if (services.view) services.view->RedrawPieces(1);
@@ -374,12 +425,30 @@ void TMatch::BoardOnlyPanelClosed() {
 
 bool TMatch::RequestNewGame() {
   if (!screen.screenButtons[btnNewGame].enabled) return false;
+  // The opponent's request is on the screen or held back: it is answered
+  // there.
+  if (screen.screenState == ssNewGameQuery || screen.newGameQueryPending) return false;
   screen.newGameRequested = true;
+  newGameSent = false;
   BeginColourToss();
   return true;
 }
 
 void TMatch::ReceivedNewGameRequest() {
+  if (screen.newGameRequested) {
+    if (newGameSent) {
+      // Both asked at once: each takes the other's request as consent to
+      // its own, and both begin the colour choice with the toss the server
+      // copy made before its "new".
+      screen.newGameRequested = false;
+      crossedRequests = true;
+      BeginColourToss(false);
+    } else {
+      // Ours has not gone out yet: we consent to theirs instead.
+      Consent();
+    }
+    return;
+  }
   if (game.pieceDragging) {
     screen.newGameQueryPending = true;
     return;
@@ -400,14 +469,7 @@ void TMatch::OpenPendingNewGameQuery() {
 void TMatch::AnswerNewGameQuery(bool yes) {
   if (screen.screenState != ssNewGameQuery) return;  // answered already
   if (yes) {
-    screen.newGameRequested = false;
-    // A server copy tosses before it consents, so the asker holds this
-    // round's priority when its colour choice begins: picking between an
-    // "acc" and the "rbw" behind it would use the last round's.
-    TossForPriority();
-    Send("acc");
-    coloursChosen = false;
-    BeginColourToss(false);
+    Consent();
   } else {
     Send("reg");
     screen.screenState = ssBoardOnly;
@@ -415,12 +477,27 @@ void TMatch::AnswerNewGameQuery(bool yes) {
   }
 }
 
-void TMatch::ReceivedRefusal() {
-  // A refusal answers this copy's request; without one waiting (both asked
-  // at once and this copy consented to the other's), there is nothing to
-  // refuse: the colour choice that both agreed to goes on.
-  if (!screen.newGameRequested) return;
+void TMatch::Consent() {
+  // A server copy tosses before it consents, so the asker holds this
+  // round's priority when its colour choice begins: picking between an
+  // "acc" and the "rbw" behind it would use the last round's. A server copy
+  // that asked itself has tossed already; a second toss could reach the
+  // other copy after it has picked.
+  if (!screen.newGameRequested) TossForPriority();
   screen.newGameRequested = false;
+  Send("acc");
+  coloursChosen = false;
+  BeginColourToss(false);
+}
+
+void TMatch::ReceivedRefusal() {
+  // A refusal answers this copy's request. Without one waiting (this copy
+  // consented to the other's), there is nothing to refuse: the colour
+  // choice both agreed to goes on. A peer that answered our crossing
+  // request with its question may still refuse it: then the game goes on.
+  if (!screen.newGameRequested && !crossedRequests) return;
+  screen.newGameRequested = false;
+  crossedRequests = false;
   screen.promptText = RefusalText(opponentName);
   screen.promptColour = clRed;
   if (services.panel) {
@@ -470,6 +547,7 @@ void TMatch::LeaveMatch() {
   // The window closes next; until then no probe may end the match a
   // second time.
   linkUp = false;
+  matchEnded = true;
   ForgetRequests();
   StopLinkTimers();
   if (services.links) services.links->CloseLinks();

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -77,6 +78,9 @@ class TMatch {
   std::string playerName;
   // Between LinkEstablished and the end of that match.
   bool linkUp = false;
+  // A match has ended (or been left) and no link has come up since: nothing
+  // is sent or taken any more.
+  bool matchEnded = false;
   TMatchEnd endReason = meNone;
 
   // The coin of BeginColourToss is seeded from the clock; tests fix it.
@@ -146,14 +150,18 @@ class TMatch {
   void ApplyColourClaim(bool opponentIsBlack);
   void ReceivedConfirmation(const std::string& payload);
   void ReceivedNewGameRequest();
+  // Consents to the opponent's request: the server copy tosses first
+  // unless it did so for its own request, then "acc" and the colour choice.
+  void Consent();
   void ReceivedRefusal();
   void ReceivedDraw();
   void StartGame();
   // Requests and claims of a match are its own: none survives its end or
   // reaches the next link.
   void ForgetRequests();
-  // Game messages of the opponent that arrive while this copy's game is
-  // still starting (the panel closes towards ssStartGame) wait for it.
+  // Game messages of the opponent ("hod", "log", "dra", "new") that arrive
+  // after its colour pick, before this copy's game has started, belong to
+  // that game: they wait for it and are handled in order once it has.
   bool HoldsGameMessage(TMessageTag tag, const std::string& utf8Message);
   void Send(const std::string& text);
   void SetMenuItem(int index, bool enabled);
@@ -166,9 +174,21 @@ class TMatch {
   std::mt19937 coin;
   // A "vrzb"/"vrzw" that arrived behind a deferred pick.
   std::string deferredConfirmation;
-  // Between StartGame and the panel's closing: the game has not started.
-  bool gameStarting = false;
+  // The opponent has picked its colour in this choice, and this copy's game
+  // has not started yet: what the opponent sends for the game now belongs
+  // to the game that is about to start.
+  bool opponentPicked = false;
   std::vector<std::string> heldGameMessages;
+  // This copy sent "vrzb"/"vrzw" in this colour choice and waits for the
+  // answer; a toss for the next round that arrives meanwhile is kept.
+  bool awaitingConfirmation = false;
+  std::optional<std::uint8_t> nextRoundPriority;
+  void ApplyNextRoundPriority();
+  // This copy's "new" has gone out (the waiting screen has opened).
+  bool newGameSent = false;
+  // Both copies asked at once and took each other's request as consent;
+  // a peer that showed its question instead may still refuse.
+  bool crossedRequests = false;
 };
 
 }  // namespace zervik

@@ -275,20 +275,20 @@ TEST_F(ScriptedPeer, DrawItemRestsWhenNoGameRuns) {
   EXPECT_EQ(item.caption, kOfferDrawCaption);
 }
 
-// 4. Both players press "Новая игра" together and answer the question in
-// any way and any order: both copies end in the same place, and no
-// refusal notice is left running.
+// 4. Both players press "Новая игра" at nearly the same time. Whatever the
+// gap between the two presses, both copies end in one colour choice, with
+// one priority between them, and no refusal notice is left running: two
+// requests that cross on the wire are each other's consent; a request
+// pressed once the other's question is showing is not taken (the question
+// is answered instead).
 struct TCrossingCase {
   const char* name;
-  bool serverYes;
-  bool clientYes;
-  bool serverFirst;
+  int gapMs;  // the client presses this long after the server
 };
 
-class CrossingAnswers : public ::testing::TestWithParam<TCrossingCase> {};
+class CrossingRequests : public ::testing::TestWithParam<TCrossingCase> {};
 
-TEST_P(CrossingAnswers, BothCopiesEndInTheSamePlace) {
-  const TCrossingCase row = GetParam();
+TEST_P(CrossingRequests, BothCopiesEndInOneColourChoice) {
   TTwoCopies two(1);
   two.Connect();
   ASSERT_TRUE(two.SettleScreens());
@@ -299,37 +299,25 @@ TEST_P(CrossingAnswers, BothCopiesEndInTheSamePlace) {
   ASSERT_TRUE(two.SettleScreens());
 
   ASSERT_TRUE(two.Server().RequestNewGame());
-  ASSERT_TRUE(two.Client().RequestNewGame());
+  two.Advance(GetParam().gapMs);
+  const bool clientAsked = two.Client().RequestNewGame();
   ASSERT_TRUE(two.SettleScreens());
-  ASSERT_EQ(two.Server().screen.screenState, ssNewGameQuery);
-  ASSERT_EQ(two.Client().screen.screenState, ssNewGameQuery);
-  THeadlessCopy& first = row.serverFirst ? two.Server() : two.Client();
-  THeadlessCopy& second = two.Other(first);
-  const bool firstYes = row.serverFirst ? row.serverYes : row.clientYes;
-  const bool secondYes = row.serverFirst ? row.clientYes : row.serverYes;
-  first.AnswerNewGame(firstYes);
-  second.AnswerNewGame(secondYes);
+  if (!clientAsked) {
+    ASSERT_EQ(two.Client().screen.screenState, ssNewGameQuery);
+    two.Client().AnswerNewGame(true);
+    ASSERT_TRUE(two.SettleScreens());
+  }
+  two.Advance(kRefusalNoticeMs);
   ASSERT_TRUE(two.SettleScreens());
-  two.Advance(kRefusalNoticeMs + kPanelCourseMs);
-  ASSERT_TRUE(two.SettleScreens());
-
-  const bool colourChoice = row.serverYes || row.clientYes;
   for (int side : {kServer, kClient}) {
     const THeadlessCopy& copy = two.Copy(side);
     EXPECT_FALSE(two.clock.HasTimer(tagRefusalNotice + kCopyTagOffset[side])) << side;
     EXPECT_FALSE(copy.screen.newGameRequested) << side;
-    if (colourChoice) {
-      EXPECT_EQ(copy.screen.screenState, ssPlayerSetup) << side;
-      EXPECT_TRUE(copy.match.ColourAvailable(kWhite)) << side;
-    } else {
-      EXPECT_EQ(copy.screen.screenState, ssBoardOnly) << side;
-      EXPECT_FALSE(copy.game.gameOver) << side;
-    }
+    EXPECT_EQ(copy.screen.screenState, ssPlayerSetup) << side;
+    EXPECT_TRUE(copy.match.ColourAvailable(kWhite)) << side;
   }
-  if (!colourChoice) {
-    EXPECT_NE(two.Server().game.myTurn, two.Client().game.myTurn) << "exactly one may move";
-    return;
-  }
+  EXPECT_EQ(two.Server().match.colourPriority + two.Client().match.colourPriority, 1)
+      << "exactly one copy holds the priority";
   // The choice both agreed to runs to a game.
   THeadlessCopy& q = PriorityCopy(two);
   ASSERT_EQ(q.PickColour(kWhite), prWaitingForOpponent);
@@ -340,16 +328,34 @@ TEST_P(CrossingAnswers, BothCopiesEndInTheSamePlace) {
   EXPECT_EQ(two.Client().GamesStarted(), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, CrossingAnswers,
-                         ::testing::Values(TCrossingCase{"YesYes_ServerFirst", true, true, true},
-                                           TCrossingCase{"YesYes_ClientFirst", true, true, false},
-                                           TCrossingCase{"YesNo_ServerFirst", true, false, true},
-                                           TCrossingCase{"YesNo_ClientFirst", true, false, false},
-                                           TCrossingCase{"NoYes_ServerFirst", false, true, true},
-                                           TCrossingCase{"NoYes_ClientFirst", false, true, false},
-                                           TCrossingCase{"NoNo_ServerFirst", false, false, true},
-                                           TCrossingCase{"NoNo_ClientFirst", false, false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Gaps, CrossingRequests,
+    ::testing::Values(TCrossingCase{"Together", 0}, TCrossingCase{"OneMs", 1},
+                      TCrossingCase{"WhileTheFirstPanelCloses", 100},
+                      TCrossingCase{"JustBeforeTheFirstNewArrives", kPanelCourseMs - 1},
+                      TCrossingCase{"JustAfterTheFirstNewArrives", kPanelCourseMs + 2},
+                      TCrossingCase{"OnceTheQuestionShows", 2 * kPanelCourseMs}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A peer that shows its question for our crossing request may still refuse
+// it: then the game goes on here too.
+TEST_F(ScriptedPeer, CrossingRequestRefusedByAQuestionShowingPeerGoesBackToTheGame) {
+  StartAsBlack();
+  Settle();
+  ASSERT_TRUE(copy.RequestNewGame());
+  Settle();
+  ASSERT_EQ(link.Count("new"), 1);
+  copy.Receive("new");  // the peer asked at the same time
+  Settle();
+  ASSERT_EQ(copy.screen.screenState, ssPlayerSetup);
+  ASSERT_TRUE(copy.match.ColourAvailable(kWhite));
+  copy.Receive("reg");  // its player answered our request with "Нет"
+  EXPECT_EQ(copy.screen.promptText, RefusalText("Пир"));
+  clock.Advance(kRefusalNoticeMs);
+  Settle();
+  EXPECT_EQ(copy.screen.screenState, ssBoardOnly);
+  EXPECT_FALSE(copy.game.gameOver);
+}
 
 }  // namespace
 }  // namespace zervik::testing
