@@ -4,9 +4,15 @@
 // short delay, possibly cut into several reads, and is cut back into
 // messages by a TTcpReader. Delivery runs from a timer, never from inside
 // the sender.
+//
+// By default every message arrives 1 ms after it was sent. With
+// SetRandomLatency each message takes its own random time, and still never
+// overtakes the one sent before it, as on a TCP connection.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <random>
@@ -36,6 +42,8 @@ inline constexpr std::int64_t kSettleLimitMs = 10 * (kPanelCourseMs + 10 * kPipe
 // SettleBanners gives up after this long by default: longer than any
 // banner's hold time and course.
 inline constexpr std::int64_t kBannerLimitMs = 60000;
+// The slowest message of a link with random latency.
+inline constexpr int kMaxRandomLatencyMs = 300;
 
 class TTwoCopies;
 
@@ -59,18 +67,20 @@ class TTwoCopies {
  public:
   explicit TTwoCopies(std::uint32_t seed = 1, THeadlessCopy::TOptions options = {})
       : chunking(seed),
+        // Its own generator, so that the reads of the default pipe are cut
+        // as they always were.
+        latency(seed ^ 0x9E3779B9u),
+        seed(seed),
+        options(options),
         ends{TPipeEnd(*this, kServer), TPipeEnd(*this, kClient)},
-        copies{MakeCopy(kServer, options), MakeCopy(kClient, options)},
+        copies{MakeCopy(kServer), MakeCopy(kClient)},
         readers{TTcpReader([this](const std::string& m) { Deliver(kServer, m); }),
-                TTcpReader([this](const std::string& m) { Deliver(kClient, m); })} {
-    copies[kServer]->match.SeedCoinToss(seed);
-    copies[kClient]->match.SeedCoinToss(seed + 1);
-    copies[kServer]->match.playerName = copies[kServer]->nameField = "Сервер";
-    copies[kClient]->match.playerName = copies[kClient]->nameField = "Клиент";
-  }
+                TTcpReader([this](const std::string& m) { Deliver(kClient, m); })} {}
 
   THeadlessCopy& Server() { return *copies[kServer]; }
   THeadlessCopy& Client() { return *copies[kClient]; }
+  const THeadlessCopy& Server() const { return *copies[kServer]; }
+  const THeadlessCopy& Client() const { return *copies[kClient]; }
   THeadlessCopy& Copy(int side) { return *copies[side]; }
   const THeadlessCopy& Copy(int side) const { return *copies[side]; }
   THeadlessCopy& Other(const THeadlessCopy& copy) {
@@ -79,13 +89,30 @@ class TTwoCopies {
   int SideOf(const THeadlessCopy& copy) const { return &copy == copies[kServer].get() ? kServer : kClient; }
 
   // Both copies see their link come up, as cs1Connect and ss1ClientConnect
-  // do on a real connection.
+  // do on a real connection. A connection made after an earlier one has
+  // ended starts afresh: nothing of the old one is still on its way.
   void Connect() {
+    for (int side : {kServer, kClient}) {
+      clock.FreeTimers(kPipeTagBase + side);
+      inFlight[side].clear();
+      queued[side].clear();
+      lastDueMs[side] = 0;
+      readers[side].Reset();
+      readClosed[side] = false;
+      endClosed[side] = false;
+    }
+    cut = false;
     open = true;
     serverListening = true;
-    copies[kServer]->LinkEstablished();
-    copies[kClient]->LinkEstablished();
+    for (int side : {kServer, kClient})
+      if (copies[side]) copies[side]->LinkEstablished();
   }
+
+  // From now on each message is delayed by a random time from 0 to `maxMs`
+  // (drawn from a generator seeded with the pipe's seed), but never
+  // overtakes the message sent before it. Delivery still runs from a timer,
+  // so a message of delay 0 arrives a millisecond later.
+  void SetRandomLatency(int maxMs) { maxLatencyMs = std::max(maxMs, 0); }
 
   // Bytes arriving at `to` as one read, as if the other side had written
   // them (the fuzz target's way in).
@@ -97,15 +124,58 @@ class TTwoCopies {
   // is told.
   void Cut() { cut = true; }
 
+  // The connection is gone, as a real one goes when the network fails:
+  // what is on its way is lost, nothing more arrives either way, and
+  // neither copy is told (a socket closing without "ext" reports nothing;
+  // each copy's link watch notices the silence).
+  void DropLink() {
+    cut = true;
+    for (int side : {kServer, kClient}) {
+      clock.FreeTimers(kPipeTagBase + side);
+      inFlight[side].clear();
+      queued[side].clear();
+    }
+  }
+
+  // The connection is up and neither side has closed it.
+  bool LinkOpen() const { return open && !cut; }
+
+  // The player closes the window of `side`: the copy is gone with all its
+  // timers. (After "Выход" the program ends.)
+  void CloseWindow(int side) { copies[side].reset(); }
+  bool WindowOpen(int side) const { return copies[side] != nullptr; }
+
+  // The window of `side` is shown for the first time: the first screen
+  // (the choice of link) opens, as at the program's start.
+  void ShowFirstScreen(int side) {
+    copies[side]->screen.screenState = ssMainMenu;
+    copies[side]->flow.OpenDialogPanel();
+  }
+
+  // The program of `side` is started again: a new copy, whose first screen
+  // opens.
+  void StartAgain(int side) {
+    // A new program has no connection: nothing of the old one reaches it.
+    readClosed[side] = true;
+    copies[side] = MakeCopy(side);
+    ShowFirstScreen(side);
+  }
+
   void Advance(std::int64_t ms) { clock.Advance(ms); }
 
-  // Advances the clock a millisecond at a time until `done` holds (checked
-  // before each step). Returns false if it still does not after `limitMs`.
+  // Advances the clock until `done` holds, checked whenever time has moved
+  // (nothing changes between two timers, so the clock jumps from one due
+  // timer to the next). Returns false if it still does not after `limitMs`.
   template <typename TDone>
   bool AdvanceUntil(TDone done, std::int64_t limitMs) {
-    for (std::int64_t waited = 0; !done(); ++waited) {
-      if (waited >= limitMs) return false;
-      clock.Advance(1);
+    const std::int64_t end = clock.Now() + limitMs;
+    while (!done()) {
+      const std::int64_t next = clock.NextDue();
+      if (next < 0 || next > end) {
+        clock.Advance(end - clock.Now());
+        return done();
+      }
+      clock.Advance(std::max<std::int64_t>(next - clock.Now(), 0));
     }
     return true;
   }
@@ -113,9 +183,14 @@ class TTwoCopies {
   // A message is on its way, or a copy's panel is changing screens.
   bool ScreensMoving() const {
     for (int side : {kServer, kClient})
-      if (clock.HasTimer(kPipeTagBase + side) || copies[side]->screen.panelInTransition) return true;
+      if (clock.HasTimer(kPipeTagBase + side) ||
+          (copies[side] && copies[side]->screen.panelInTransition))
+        return true;
     return false;
   }
+
+  // A message is on its way to `side`.
+  bool MessageOnItsWay(int side) const { return clock.HasTimer(kPipeTagBase + side); }
 
   // Advances until every message in flight has arrived and neither copy's
   // panel is changing screens; what an arrival or an opened screen sends,
@@ -131,19 +206,26 @@ class TTwoCopies {
   bool SettleBanners(std::int64_t limitMs = kBannerLimitMs) {
     const auto gone = [this] {
       for (int side : {kServer, kClient})
-        if (copies[side]->BannerActive() || copies[side]->BannersQueued() > 0) return false;
+        if (copies[side] && (copies[side]->BannerActive() || copies[side]->BannersQueued() > 0))
+          return false;
       return true;
     };
     return AdvanceUntil(gone, limitMs) && SettleScreens();
   }
   // How often `side` has closed its links (CloseLinks).
   int CloseCalls(int side) const { return ends[side].closeCalls; }
+  // `side` has closed its end of the current connection (or of the last
+  // one); a new Connect opens it again.
+  bool EndClosed(int side) const { return endClosed[side]; }
 
   TVirtualTimers clock;
   // Every message each side sent while the connection was open, in order.
   std::vector<std::string> sent[2];
   // Every message each side received.
   std::vector<std::string> received[2];
+  // Every message each side sent after it had closed its own end: a copy
+  // writing to a link it has itself given up.
+  std::vector<std::string> sentAfterClose[2];
   // Rewrites a message on its way from `side`; returns the text to send.
   std::function<std::string(int side, const std::string& text)> rewrite;
   // Cuts each delivery into several reads at random points.
@@ -152,17 +234,23 @@ class TTwoCopies {
  private:
   friend class TPipeEnd;
 
-  std::unique_ptr<THeadlessCopy> MakeCopy(int side, THeadlessCopy::TOptions options) {
-    options.timerTagOffset = kCopyTagOffset[side];
-    return std::make_unique<THeadlessCopy>(ends[side], ends[side], clock, options);
+  std::unique_ptr<THeadlessCopy> MakeCopy(int side) {
+    THeadlessCopy::TOptions own = options;
+    own.timerTagOffset = kCopyTagOffset[side];
+    auto copy = std::make_unique<THeadlessCopy>(ends[side], ends[side], clock, own);
+    copy->match.SeedCoinToss(side == kServer ? seed : seed + 1);
+    copy->match.playerName = copy->nameField = side == kServer ? "Сервер" : "Клиент";
+    return copy;
   }
 
   void Send(int from, const std::string& text) {
+    if (endClosed[from]) sentAfterClose[from].push_back(text);
     if (!open) return;
     const std::string message = rewrite ? rewrite(from, text) : text;
     sent[from].push_back(message);
     if (cut) return;
     const int to = 1 - from;
+    if (maxLatencyMs > 0) return Queue(to, FrameForTcp(message));
     inFlight[to] += FrameForTcp(message);
     const int tag = kPipeTagBase + to;
     if (clock.HasTimer(tag)) return;
@@ -181,21 +269,70 @@ class TTwoCopies {
     });
   }
 
+  // The pipe with random latency: each message waits for its own time,
+  // which is never before the time of the message queued ahead of it.
+  void Queue(int to, std::string bytes) {
+    const std::int64_t delay =
+        static_cast<std::int64_t>(latency() % (static_cast<unsigned>(maxLatencyMs) + 1));
+    const std::int64_t due = std::max(clock.Now() + delay, lastDueMs[to]);
+    lastDueMs[to] = due;
+    queued[to].push_back({due, std::move(bytes)});
+    if (!clock.HasTimer(kPipeTagBase + to)) ScheduleQueued(to);
+  }
+
+  void ScheduleQueued(int to) {
+    const int tag = kPipeTagBase + to;
+    const std::int64_t wait = std::max<std::int64_t>(queued[to].front().due - clock.Now(), 1);
+    clock.CreateTimer(tag, static_cast<int>(wait), [this, to, tag] {
+      clock.FreeTimers(tag);
+      // Everything due by now arrives as one stream, cut into reads at
+      // random points as a socket would deliver it.
+      std::string bytes;
+      while (!queued[to].empty() && queued[to].front().due <= clock.Now()) {
+        bytes += queued[to].front().bytes;
+        queued[to].pop_front();
+      }
+      if (!queued[to].empty()) ScheduleQueued(to);
+      if (readClosed[to]) return;
+      std::size_t at = 0;
+      while (at < bytes.size()) {
+        std::size_t length = bytes.size() - at;
+        if (splitReads && length > 1) length = 1 + latency() % length;
+        readers[to].Feed(std::string_view(bytes).substr(at, length));
+        at += length;
+      }
+    });
+  }
+
   void Deliver(int to, const std::string& message) {
     received[to].push_back(message);
-    copies[to]->Receive(message);
+    if (copies[to]) copies[to]->Receive(message);
   }
 
   void Close(int side) {
     ++ends[side].closeCalls;
+    endClosed[side] = true;
     // What the closing side has written still arrives; it reads nothing
-    // more, and nothing more can be written either way.
-    if (open) readClosed[side] = true;
+    // more (also when the other side closed first), and nothing more can
+    // be written either way.
+    readClosed[side] = true;
     open = false;
     if (side == kServer) serverListening = false;
   }
 
+  struct TQueued {
+    std::int64_t due;
+    std::string bytes;
+  };
+
   std::mt19937 chunking;
+  std::mt19937 latency;
+  std::uint32_t seed;
+  THeadlessCopy::TOptions options;
+  int maxLatencyMs = 0;
+  std::deque<TQueued> queued[2];
+  std::int64_t lastDueMs[2] = {0, 0};
+  bool endClosed[2] = {false, false};
   bool open = false;
   bool cut = false;
   bool serverListening = false;
