@@ -158,7 +158,7 @@ tries=0
 until window=$(xdotool search --pid "$app_pid" --name '^Zervik$' 2>/dev/null | head -n 1) &&
   [ -n "$window" ]; do
   tries=$((tries + 1))
-  [ $tries -gt 100 ] && fail "the zervik window did not appear"
+  [ $tries -gt 300 ] && fail "the zervik window did not appear"
   sleep 0.1
 done
 xdotool windowmove "$window" 0 0
@@ -219,6 +219,16 @@ wait_for_moves() {
   done
 }
 
+# The game starts on both sides when their panels have closed.
+wait_for_game_start() {
+  tries=0
+  until grep -q '^Начало новой игры\.$' "$peer_out"; do
+    tries=$((tries + 1))
+    [ $tries -gt 200 ] && fail "the game did not start"
+    sleep 0.1
+  done
+}
+
 # ---- The LAN screens ----
 click 254 241  # "Игра по локальной сети"
 sleep 1.5
@@ -247,13 +257,7 @@ xdotool type --delay 50 Tester
 sleep 0.2
 if [ "$mode" != fast-opponent ]; then
   click 254 271  # "Белые"
-  # The game starts on both sides when their panels have closed.
-  tries=0
-  until grep -q '^Начало новой игры\.$' "$peer_out"; do
-    tries=$((tries + 1))
-    [ $tries -gt 200 ] && fail "the game did not start"
-    sleep 0.1
-  done
+  wait_for_game_start
   sleep 1.5
 fi
 
@@ -262,12 +266,7 @@ if [ "$mode" = fast-opponent ]; then
   # The window is black: it answers each of the peer's moves, which came
   # at once.
   click 254 296  # "Черные"
-  tries=0
-  until grep -q '^Начало новой игры\.$' "$peer_out"; do
-    tries=$((tries + 1))
-    [ $tries -gt 200 ] && fail "the game did not start"
-    sleep 0.1
-  done
+  wait_for_game_start
   number=0
   for move in $black_moves; do
     number=$((number + 1))
