@@ -4,13 +4,17 @@
 // window closes.
 #include <QApplication>
 
-#include "platform/qt/qt_canvas.h"
 #include "app/program.h"
+#include "platform/qt/qt_canvas.h"
+#include "platform/qt/qt_translations.h"
 #include "shell/form2.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Zervik"));
+  // Without the translation files the program still runs, with Qt's own
+  // texts in English.
+  zervik::InstallQtTranslations(application);
   zervik::LoadWindowFonts();
   QApplication::setFont(zervik::WindowFont());
 

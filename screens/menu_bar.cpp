@@ -2,9 +2,9 @@
 
 #include <QMessageBox>
 
+#include "flow/screen_flow.h"
 #include "links/lan_link.h"
 #include "protocol/match.h"
-#include "flow/screen_flow.h"
 #include "protocol/screen_texts.h"
 #include "shell/form1.h"
 
@@ -13,11 +13,18 @@ namespace zervik {
 TMenuBar::TMenuBar(TForm1& form, TMatch& match, TScreenFlow& panel, TLanLink* lan)
     : form(form), match(match), panel(panel), lan(lan) {
   askExitQuestion = [&form] {
-    QMessageBox box(QMessageBox::NoIcon, QString(), QString::fromUtf8(kExitQuestion),
-                    QMessageBox::Yes | QMessageBox::No, &form);
-    return box.exec() == QMessageBox::Yes;
+    std::unique_ptr<QMessageBox> box = MakeExitQuestion(&form);
+    return box->exec() == QMessageBox::Yes;
   };
   closeWindow = [&form] { form.close(); };
+}
+
+std::unique_ptr<QMessageBox> MakeExitQuestion(QWidget* parent) {
+  // The buttons are the standard Yes and No, which Qt's translations name
+  // "Да" and "Нет".
+  return std::make_unique<QMessageBox>(QMessageBox::NoIcon, QString(),
+                                       QString::fromUtf8(kExitQuestion),
+                                       QMessageBox::Yes | QMessageBox::No, parent);
 }
 
 bool TMenuBar::ButtonAt(int i, int X, int Y) const {
@@ -93,9 +100,11 @@ void TMenuBar::MenuItemClicked(int index) {
       break;
     case btnOptions:
       form.ShowSkinWindow(0);
+      ClearHover();
       break;
     case btnAbout:
       form.ShowSkinWindow(1);
+      ClearHover();
       break;
     case btnExit:
       ExitClicked();
@@ -117,9 +126,27 @@ bool TMenuBar::LinkMayBeUp() const {
          (lan->ClientActive() && state != ssLanEnterHost);
 }
 
+// A modal window took the mouse: the caption under it when it opened got no
+// leave event and would stay blue.
+void TMenuBar::ClearHover() {
+  bool panelChanged = false;
+  bool changed = false;
+  for (int i = btnNewGame; i <= btnPanelTop; ++i) {
+    TScreenButton& entry = form.screen.screenButtons[i];
+    if (entry.textColour != clBlue) continue;
+    entry.textColour = clBlack;
+    changed = true;
+    panelChanged = panelChanged || i >= btnPanelLow;
+  }
+  if (changed) form.DrawWindowFrame(1);
+  if (panelChanged) panel.PaintDialogPanel(true);
+}
+
 void TMenuBar::ExitClicked() {
   if (LinkMayBeUp()) {
-    if (!askExitQuestion || !askExitQuestion()) return;
+    const bool leave = askExitQuestion && askExitQuestion();
+    ClearHover();
+    if (!leave) return;
     match.LeaveMatch();
   }
   if (closeWindow) closeWindow();

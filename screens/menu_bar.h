@@ -5,8 +5,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "shell/window_seams.h"
+
+class QMessageBox;
+class QWidget;
 
 namespace zervik {
 
@@ -14,6 +18,9 @@ class TForm1;
 class TLanLink;
 class TMatch;
 class TScreenFlow;
+
+// The question before leaving, with an empty title and no icon.
+std::unique_ptr<QMessageBox> MakeExitQuestion(QWidget* parent);
 
 class TMenuBar : public IWindowMouse {
  public:
@@ -37,6 +44,8 @@ class TMenuBar : public IWindowMouse {
   // Whether leaving needs the question: a link may be up.
   bool LinkMayBeUp() const;
   void ExitClicked();
+  // Every blue caption back to black (after a modal window).
+  void ClearHover();
 
   bool formDragging = false;
   int formDragStartX = 0;

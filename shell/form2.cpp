@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <algorithm>
 
 #include "shell/form1.h"
 
@@ -93,7 +94,8 @@ void TForm2::CreateControls() {
   Panel1->hide();
   logo = new QLabel(Panel1);
   logo->setGeometry(8, 8, 265, 93);
-  TBitmapResult logoPicture = LoadBitmapResource(owner_.BitmapPrefix() + QStringLiteral("logo.bmp"));
+  TBitmapResult logoPicture =
+      LoadBitmapResource(owner_.BitmapPrefix() + QStringLiteral("logo.bmp"));
   if (auto* picture = std::get_if<QImage>(&logoPicture))
     logo->setPixmap(QPixmap::fromImage(*picture));
   ProductName = MakeLabel(Panel1, QStringLiteral("Zervik 1.1"), 8, 120, font);
@@ -116,10 +118,20 @@ void TForm2::SetClientSize(int width, int height) {
 }
 
 void TForm2::CentreOnScreen() {
-  if (QScreen* primary = QGuiApplication::primaryScreen()) {
-    const QRect area = primary->geometry();
-    move(area.width() / 2 - width() / 2, area.height() / 2 - height() / 2);
+  // Over the main window, wherever it stands, and kept on that window's
+  // screen.
+  const QRect owner = owner_.frameGeometry();
+  QPoint topLeft(owner.center().x() - width() / 2, owner.center().y() - height() / 2);
+  QScreen* screen =
+      owner_.QWidget::screen() ? owner_.QWidget::screen() : QGuiApplication::primaryScreen();
+  if (screen) {
+    const QRect area = screen->availableGeometry();
+    topLeft.setX(
+        std::clamp(topLeft.x(), area.left(), std::max(area.left(), area.right() + 1 - width())));
+    topLeft.setY(
+        std::clamp(topLeft.y(), area.top(), std::max(area.top(), area.bottom() + 1 - height())));
   }
+  move(topLeft);
 }
 
 void TForm2::FormCreate() {
@@ -242,8 +254,7 @@ void TForm2::DrawSkinWindow(int mode) {
     for (const TSkinButton& button : buttons) {
       if (!button.enabled) continue;
       // The face goes under the caption in both modes, as on the menu bar.
-      if (!owner_.buttonBitmap.isNull())
-        painter.drawImage(button.x, button.y, owner_.buttonBitmap);
+      if (!owner_.buttonBitmap.isNull()) painter.drawImage(button.x, button.y, owner_.buttonBitmap);
       painter.setPen(ToQColor(button.colour));
       TextOutAt(painter,
                 button.x + kButtonWidth / 2 - TextWidth(owner_.windowFont, button.caption) / 2,
@@ -268,7 +279,8 @@ void TForm2::FormMouseDown(Qt::MouseButton, int X, int Y) {
   bool taken = false;
   for (int i = 0; i < 2; ++i) {
     const TSkinButton& button = buttons[i];
-    if (!(button.x < X && X < button.x + kButtonWidth && button.y < Y && Y < button.y + kButtonHeight))
+    if (!(button.x < X && X < button.x + kButtonWidth && button.y < Y &&
+          Y < button.y + kButtonHeight))
       continue;
     taken = true;
     if (!button.enabled) continue;

@@ -99,6 +99,7 @@ class TForm2 : public QDialog {
  private:
   void CreateControls();
   void SetClientSize(int width, int height);
+  // Centres the window over the main window, on its screen.
   void CentreOnScreen();
   void LoadBoardPreview();
   void LoadPiecePreviews();

@@ -71,6 +71,26 @@ TEST_F(MenuTest, HoverTurnsAnEnabledItemBlueAndLeavingTurnsItBlack) {
   EXPECT_EQ(button(btnAbout).textColour, clBlack);
 }
 
+// A modal window (the skin window, About, the exit question answered "Нет")
+// takes the mouse away from the caption it was opened from: the caption
+// does not stay blue when it closes.
+TEST_F(MenuTest, CaptionUnderAModalWindowTurnsBlackWhenItCloses) {
+  FinishTransition();
+  program->lan.StartLanServer();
+  screen().screenState = ssBoardOnly;  // a link may be up: "Выход" asks
+  answerYes = false;
+  for (int item : {btnOptions, btnAbout, btnExit}) {
+    const TScreenButton& entry = button(item);
+    Move(entry.left + 50, entry.top + 10);
+    ASSERT_EQ(button(item).textColour, clBlue) << item;
+    Press(entry.left + 50, entry.top + 10);
+    Release(entry.left + 50, entry.top + 10);
+    EXPECT_EQ(button(item).textColour, clBlack) << item;
+  }
+  EXPECT_EQ(questions, 1);
+  EXPECT_EQ(closes, 0);
+}
+
 struct TExitRow {
   const char* name;
   bool listen;  // the server socket listens

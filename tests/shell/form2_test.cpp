@@ -1,4 +1,6 @@
 // The skin chooser and About window.
+#include "shell/form2.h"
+
 #include <gtest/gtest.h>
 
 #include <QGroupBox>
@@ -8,7 +10,6 @@
 #include <QTimer>
 
 #include "shell/form1.h"
-#include "shell/form2.h"
 #include "shell_fixture.h"
 
 namespace zervik::test {
@@ -52,6 +53,22 @@ class SkinWindowTest : public ::testing::Test {
   std::unique_ptr<TForm1> form;
   std::unique_ptr<TForm2> form2;
 };
+
+// Both faces open centred over the main window, wherever it stands, not
+// over the desktop's centre.
+TEST_F(SkinWindowTest, OpensCentredOverTheMainWindow) {
+  for (const QPoint place : {QPoint(0, 0), QPoint(180, 90)}) {
+    form->move(place);
+    for (int mode : {0, 1}) {
+      Open(mode);
+      const QPoint owner = form->frameGeometry().center();
+      const QPoint own = form2->frameGeometry().center();
+      EXPECT_LE((own - owner).manhattanLength(), 2)
+          << "mode " << mode << " at " << place.x() << "," << place.y();
+      form2->hide();
+    }
+  }
+}
 
 TEST_F(SkinWindowTest, ChooserOpensWithTheCurrentChoicesAndPreviews) {
   Open(0);
@@ -111,7 +128,8 @@ TEST_F(SkinWindowTest, OkAppliesSetBoardAndCoordinates) {
   const int kingX = form->game.SquareLeft(5);
   const int kingY = form->game.SquareTop(1);
   EXPECT_EQ(PixelAt(form->windowBuffer, kingX + 30, kingY + 30), PieceBody(2, 4));
-  EXPECT_EQ(PixelAt(form->windowBuffer, kingX + 2, kingY + 2), PixelAt(FixtureBoard(1), 5 + 4 * 60 + 2, 5 + 7 * 60 + 2));
+  EXPECT_EQ(PixelAt(form->windowBuffer, kingX + 2, kingY + 2),
+            PixelAt(FixtureBoard(1), 5 + 4 * 60 + 2, 5 + 7 * 60 + 2));
 }
 
 TEST_F(SkinWindowTest, CancelChangesNothing) {
