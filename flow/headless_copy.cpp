@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "core/silent_services.h"
 #include "protocol/screen_texts.h"
 
 namespace zervik {
@@ -102,16 +103,6 @@ struct THeadlessCopy::TParts {
     int soundsPlayed = 0;
   };
 
-  class TView final : public IGameView {
-   public:
-    void RedrawPieces(int) override {}
-    void DrawWindowFrame(int) override {}
-    void LoadSkin() override {}
-    void ShowPromotionChooser() override {}
-    void HidePromotionChooser() override {}
-    void PlayMoveSound() override {}
-  };
-
   // The panel's view: nothing is drawn; texts are measured as a sans font
   // of the window's size would measure them, roughly.
   class TPanelView final : public IPanelView {
@@ -199,7 +190,8 @@ struct THeadlessCopy::TParts {
   TCopyTimers timers;
   TRecord record;
   TEntry entry;
-  TView view;
+  // The board and the window draw nothing.
+  TSilentServices view;
   TPanelView panelView;
   TBannerView bannerView;
   TLinkActions linkActions;
