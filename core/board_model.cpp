@@ -54,6 +54,12 @@ void TGame::StartNewGame() {
   }
   services.timers->FreeTimers(tagAnimation);
   capturedSprite = 0;
+  lastMoveFrom = lastMoveTo = checkedKing = heldFrom = {};
+  selectedSprite = 0;
+  moveTargets.clear();
+  checkHoldsTurn = moveWaiting = pressOnSelected = false;
+  sideToMove = 0;
+  playersShown = true;
 
   for (auto& column : board) column.fill(0);
 

@@ -34,6 +34,21 @@ using TBoardGrid = std::array<std::array<std::int8_t, 9>, 9>;
 inline constexpr int kSpriteCount = 32;
 inline constexpr int kBannerSlot = 33;
 
+// What a square shows besides its piece, as bits.
+enum : std::uint8_t {
+  smLastMove = 1,       // the from- or to-square of the last move, either side's
+  smCheck = 2,          // the king on it stands in check
+  smSelected = 4,       // the own piece on it is held or selected
+  smTarget = 8,         // the held or selected piece may move to this empty square
+  smCaptureTarget = 16  // ... or capture what stands here
+};
+using TBoardMarks = std::array<std::array<std::uint8_t, 9>, 9>;
+
+struct TSquare {
+  int x = 0, y = 0;  // local view, 1 .. 8; 0 for none
+  friend bool operator==(const TSquare&, const TSquare&) = default;
+};
+
 class TGame {
  public:
   TGame() = default;
@@ -88,6 +103,36 @@ class TGame {
   std::vector<std::uint8_t> historyEnPassant;
   std::vector<std::uint8_t> historyLeftCastle;
   std::vector<std::uint8_t> historyRightCastle;
+
+  // ---- What the board shows besides the pieces ----
+  // The squares of the last move, either side's (none before the first).
+  TSquare lastMoveFrom, lastMoveTo;
+  // The king in check, either side's.
+  TSquare checkedKing;
+  // The colour whose move the position is (0 white, 1 black). It passes
+  // with the move itself, also while a notice still holds `myTurn` back.
+  std::uint8_t sideToMove = 0;
+  // A game of this match has started: the window shows who plays whom.
+  bool playersShown = false;
+  // The local player's name, kept current by the match controller.
+  std::string playerName;
+  // Click-to-move: the own piece chosen by a click, waiting for a click on
+  // its target (0 none).
+  std::int32_t selectedSprite = 0;
+  // The square the held or selected piece stands on.
+  TSquare heldFrom;
+  // Where the held or selected piece may go, as MakeLocalMove would allow.
+  std::vector<TSquare> moveTargets;
+  // Whether the window shows `moveTargets` (the player's choice).
+  bool showMoveTargets = true;
+  // The "Шах" notice holds the turn back for a moment: a piece may still be
+  // taken, and a legal move dropped meanwhile waits on its target square
+  // (`moveWaiting`) and is made the moment the notice gives the turn.
+  bool checkHoldsTurn = false;
+  bool moveWaiting = false;
+  // The press that picked the piece up fell on the piece already selected;
+  // a release on its own square then lets go of the selection.
+  bool pressOnSelected = false;
 
   // ---- Rule results ----
   bool moveLegal = false;
@@ -179,6 +224,24 @@ class TGame {
   // to its square instead and the drag ends.
   void DropPiece();
 
+  // The window's board input: a press picks an own piece up (and selects
+  // it) or sends the selected piece to the pressed square; the release
+  // drops a dragged piece, or, back on its own square, keeps it selected
+  // (a second click on it lets go). Drags work as before.
+  bool BoardPress(int X, int Y);
+  void BoardRelease();
+  // Whether a piece may be taken now: the game's own turn, or the moment
+  // the check notice holds it.
+  bool CanTakePiece() const;
+  // A notice gives or takes the turn as it closes; a move that waited for
+  // the turn is made now.
+  void SetTurnFromNotice(bool turn);
+  // Everything the board shows besides the pieces, square by square.
+  TBoardMarks BoardMarks() const;
+  // The square under the window point (X, Y), or none.
+  TSquare SquareAt(int X, int Y) const;
+  void ClearSelection();
+
   // Highest-numbered sprite 1..32 standing exactly on square (x, y), or 0.
   int SpriteOn(int x, int y) const;
   void ParkSprite(int k);
@@ -204,6 +267,12 @@ class TGame {
     return spriteX[k] == SquareLeft(x) && spriteY[k] == SquareTop(y);
   }
   void SendMove(int fx, int fy, char mark, int tx, int ty);
+  // The sprite `activeSprite` stands on its target (from fromX, fromY):
+  // the move is made, waits for the turn, or the piece goes back.
+  void CommitMove();
+  void FindMoveTargets();
+  // Marks the king of the side whose turn it is when it stands in check.
+  void MarkCheckedKing(int sign);
   void Banner(const std::string& text, int holdMs, bool setTurnOnClose, bool turnValue);
   void EnableDrawItem(bool enabled);
 };

@@ -94,6 +94,10 @@ void TGame::EndGame(TGameEnding ending) {
   // With the game over the draw item rests, whatever it offered.
   services.btnDraw->caption = kOfferDrawCaption;
   EnableDrawItem(false);
+  // Nobody is to move any more; a held or chosen piece is let go.
+  selectedSprite = 0;
+  if (!pieceDragging && !moveWaiting) moveTargets.clear();
+  services.view->DrawWindowFrame(1);
 }
 
 }  // namespace zervik

@@ -27,7 +27,7 @@ constexpr int kPickAreaCentreY = 35;
 
 }  // namespace
 
-std::vector<TLocalMove> ListLocalMoves(const TGame& game) {
+std::vector<TLocalMove> ListLocalMoves(const TGame& game, int fromX, int fromY) {
   // The trial copies must not reach the real world: a castling tried on a
   // copy moves a sprite, and nothing of it may be drawn, sent or timed.
   TSilentServices silent;
@@ -40,6 +40,7 @@ std::vector<TLocalMove> ListLocalMoves(const TGame& game) {
   base.historyLeftCastle.clear();
   base.historyRightCastle.clear();
   base.opponentName.clear();
+  base.moveTargets.clear();
 
   std::vector<TLocalMove> moves;
   TGame trial = base;
@@ -47,6 +48,7 @@ std::vector<TLocalMove> ListLocalMoves(const TGame& game) {
     for (int y = 1; y <= 8; ++y) {
       const std::int8_t code = base.board[x][y];
       if (code <= 0) continue;
+      if (fromX != 0 && (x != fromX || y != fromY)) continue;
       for (int tx = 1; tx <= 8; ++tx) {
         for (int ty = 1; ty <= 8; ++ty) {
           if (tx == x && ty == y) continue;

@@ -23,7 +23,8 @@ struct TLocalMove {
 // tests them (CheckMoveLegal, TryCastling, the trial with CheckOwnKing) on
 // a copy of the game. A pawn reaching row 8 is listed once per promotion
 // piece (queen, rook, bishop, knight). Does not look at myTurn or gameOver.
-std::vector<TLocalMove> ListLocalMoves(const TGame& game);
+// With a square (fromX, fromY), only the moves of the piece standing there.
+std::vector<TLocalMove> ListLocalMoves(const TGame& game, int fromX = 0, int fromY = 0);
 
 // Makes the move as the player would: presses on the piece, drags it until
 // its centre lies over the target square, releases it (MakeLocalMove), and

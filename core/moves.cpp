@@ -53,6 +53,11 @@ void TGame::MakeLocalMove() {
     board[fromX][fromY] = 0;
     board[toX][toY] = movingCode;
     myTurn = false;
+    checkHoldsTurn = false;
+    lastMoveFrom = {fromX, fromY};
+    lastMoveTo = {toX, toY};
+    checkedKing = {};
+    sideToMove = static_cast<std::uint8_t>(1 - localColour);
     EnableDrawItem(false);
     services.view->DrawWindowFrame(1);
     TestMaterialDraw(0);

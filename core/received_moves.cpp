@@ -44,7 +44,7 @@ TReviewedMove TGame::ReviewOpponentMove(const std::string& text) const {
 
   // A local move is being made: the turn is ours, and applying a move now
   // would take over the squares and the sprite that move is working on.
-  if (pieceDragging || promotionPending) return TRemoteMoveFault::rfLocalMoveInAir;
+  if (pieceDragging || promotionPending || moveWaiting) return TRemoteMoveFault::rfLocalMoveInAir;
   // Every look-up below must find what an honest peer's move implies; a
   // move that breaks that can only corrupt the board, so it is refused.
   if (move.fromX == move.toX && move.fromY == move.toY) return TRemoteMoveFault::rfSameSquare;
@@ -83,6 +83,10 @@ bool TGame::ApplyOpponentMove(const std::string& text) {
   const auto* move = std::get_if<TRemoteMove>(&reviewed);
   if (!move) return false;
 
+  lastMoveFrom = {move->fromX, move->fromY};
+  lastMoveTo = {move->toX, move->toY};
+  checkedKing = {};
+  sideToMove = localColour;
   drawOfferReceived = move->drawOffer;
   remoteFromX = move->fromX;
   remoteFromY = move->fromY;
@@ -156,6 +160,7 @@ bool TGame::ApplyOpponentMove(const std::string& text) {
   }
 
   services.timers->CreateTimer(tagAnimation, kAnimationTickMs, [this] { AnimateOpponentMove(); });
+  services.view->DrawWindowFrame(1);  // the turn has passed
   return true;
 }
 
@@ -194,11 +199,13 @@ void TGame::AnimateOpponentMove() {
   }
   if (const auto code = PromotionCode(remoteMark))
     spriteCode[animSprite] = static_cast<std::int8_t>(-*code);
+  if (kingInCheck) MarkCheckedKing(1);
   services.view->RedrawPieces(1);
 
   if (!noLegalMove && kingInCheck && !gameOver) {
     Banner(kCheckText, kCheckBannerMs, true, true);
     myTurn = false;  // the player gets the move when the banner closes
+    checkHoldsTurn = true;
   } else if (noLegalMove && !kingInCheck) {
     EndGame(geStalemated);
   } else if (noLegalMove && kingInCheck) {
@@ -235,6 +242,11 @@ void TGame::ApplyReceivedRecordText(const std::string& text) {
     EndGame(geOpponentStalemated);
   } else if (entry.kind == rkMate) {
     EndGame(geOpponentMated);
+  }
+  if (entry.kind == rkCheck || entry.kind == rkMate) {
+    // The opponent's king stands in check after the local move.
+    MarkCheckedKing(-1);
+    services.view->RedrawPieces(0);
   }
   AddToRecord(entry);
 }

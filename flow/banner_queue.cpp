@@ -125,7 +125,7 @@ void TBannerQueue::BannerShrinkTick() {
   game.spriteX[kBannerSlot] = kBannerParkedXY;
   game.spriteY[kBannerSlot] = kBannerParkedXY;
   view.BannerEnded();
-  if (banner.setTurnOnClose) game.myTurn = banner.turnValue;
+  if (banner.setTurnOnClose) game.SetTurnFromNotice(banner.turnValue);
   bannerActive = false;
   if (banner.mainMenuOnClose) {
     screen.screenState = ssMainMenu;

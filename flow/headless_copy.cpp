@@ -343,16 +343,24 @@ bool THeadlessCopy::PlayMove(const TLocalMove& move) {
 
 bool THeadlessCopy::PressPiece(int x, int y) {
   if (screen.panelShown) return false;
-  const bool picked = game.PickUpPiece(game.SquareLeft(x) + game.squareWidth / 2,
-                                       game.SquareTop(y) + game.squareHeight / 2);
+  const bool picked = game.BoardPress(game.SquareLeft(x) + game.squareWidth / 2,
+                                      game.SquareTop(y) + game.squareHeight / 2);
   Observe();
   return picked;
 }
 
 void THeadlessCopy::ReleasePiece() {
-  game.DropPiece();
+  game.BoardRelease();
   match.OpenPendingNewGameQuery();
   Observe();
+}
+
+bool THeadlessCopy::ClickSquare(int x, int y) {
+  if (screen.panelShown) return false;
+  const int before = game.moveNumber;
+  PressPiece(x, y);
+  ReleasePiece();
+  return game.moveNumber != before || game.promotionPending || game.moveWaiting;
 }
 
 const std::vector<THeadlessRecordLine>& THeadlessCopy::RecordLines() const {

@@ -107,8 +107,14 @@ class THeadlessCopy {
   bool PlayMove(const TLocalMove& move);
   // Left press on square (x, y) and drag of the piece to its own centre;
   // the release drops it and opens a held-back new-game question.
+  // A press on (x, y) picks an own piece up (and selects it) or sends the
+  // selected piece there, as in the window.
   bool PressPiece(int x, int y);
   void ReleasePiece();
+  // A click (press and release) on square (x, y): chooses an own piece, or
+  // moves the chosen one there. Returns whether a move was made (or waits
+  // for the turn, or for the promotion pick).
+  bool ClickSquare(int x, int y);
 
   // ---- What the copy shows ----
   const std::vector<THeadlessRecordLine>& RecordLines() const;

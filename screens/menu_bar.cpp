@@ -43,7 +43,8 @@ void TMenuBar::FormMouseDown(Qt::MouseButton button, int X, int Y) {
   if (button != Qt::LeftButton) return;
   // 1. The pieces. The panel covers the board while it is up: a press on
   //    it belongs to the panel, never to a piece hidden under it.
-  if (!form.screen.panelShown) form.game.PickUpPiece(X, Y);
+  //    A press picks an own piece up or sends the selected one here.
+  if (!form.screen.panelShown) form.game.BoardPress(X, Y);
   // 2. The button table; a press on an entry is taken even when the entry
   //    cannot act, so it never drags the window.
   bool taken = false;
@@ -89,7 +90,7 @@ void TMenuBar::FormMouseUp(Qt::MouseButton button, int, int) {
   if (button != Qt::LeftButton) return;
   formDragging = false;
   // The core puts the picture back when the turn went away during the drag.
-  if (form.game.pieceDragging) form.game.DropPiece();
+  if (form.game.pieceDragging) form.game.BoardRelease();
   match.OpenPendingNewGameQuery();
 }
 

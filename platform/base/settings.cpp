@@ -25,6 +25,7 @@ TSettings ReadSettings(const TIniFile& ini) {
   s.lanPort = ini.ReadInteger(kSectionOptions, kKeyLanPort, s.lanPort);
   s.phoneNumber = ini.ReadString(kSectionPlayer, kKeyDefaultNumber, s.phoneNumber);
   s.playerName = ini.ReadString(kSectionPlayer, kKeyName, s.playerName);
+  s.showMoveTargets = ini.ReadBool(kSectionOptions, kKeyMoveHints, s.showMoveTargets);
   for (int n = 1; n <= kComPortCount; ++n)
     s.comPortDevices[static_cast<std::size_t>(n - 1)] =
         ini.ReadString(kSectionPorts, ComPortKey(n), "");
@@ -40,7 +41,12 @@ TIniWriteResult WriteSettings(TIniFile& ini, const TSettings& s) {
   if (auto r = ini.WriteBool(kSectionOptions, kKeyDrawHV, s.drawCoordinates); !r) return r;
   if (auto r = ini.WriteInteger(kSectionOptions, kKeyModemPort, s.modemPort); !r) return r;
   if (auto r = ini.WriteInteger(kSectionOptions, kKeyLanPort, s.lanPort); !r) return r;
-  return ini.WriteBool(kSectionOptions, kKeyModemPulse, s.pulseDialling);
+  if (auto r = ini.WriteBool(kSectionOptions, kKeyModemPulse, s.pulseDialling); !r) return r;
+  // Our own key is written once it matters: when the hints are off, or when
+  // the file holds it already. A file that never had it keeps its bytes.
+  const bool stored = ini.ReadString(kSectionOptions, kKeyMoveHints, "\x01") != "\x01";
+  if (!stored && s.showMoveTargets) return TIniWriteResult::Success();
+  return ini.WriteBool(kSectionOptions, kKeyMoveHints, s.showMoveTargets);
 }
 
 }  // namespace zervik

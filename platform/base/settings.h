@@ -25,6 +25,8 @@ inline constexpr std::string_view kKeyModemPort = "ModemPort";
 inline constexpr std::string_view kKeyLanPort = "LANPort";
 inline constexpr std::string_view kKeyDefaultNumber = "DefaultNumber";
 inline constexpr std::string_view kKeyName = "Name";
+// Our own addition: whether the board shows where a held piece may go.
+inline constexpr std::string_view kKeyMoveHints = "MoveHints";
 
 inline constexpr std::string_view kDefaultPieceSet = "Classic";
 inline constexpr std::string_view kDefaultBoard = "Wood";
@@ -42,6 +44,7 @@ struct TSettings {
   int lanPort = kDefaultLanPort;               // Options/LANPort
   std::string phoneNumber;                     // Player/DefaultNumber
   std::string playerName;                      // Player/Name
+  bool showMoveTargets = true;                 // Options/MoveHints
 
   // Ports/COM1..COM6; an empty entry means the default device.
   std::array<std::string, kComPortCount> comPortDevices;
@@ -60,8 +63,10 @@ TSettings ReadSettings(const TIniFile& ini);
 
 // Writes the nine settings, each by its own profile write, in the shut-down
 // order: Name, Server_ip, DefaultNumber, then Figures, Board, DrawHV,
-// ModemPort, LANPort, ModemPulse. Stops at the first write that fails and
-// returns its result. [Ports] is never written.
+// ModemPort, LANPort, ModemPulse; then MoveHints, the one key of our own,
+// only when it is off or already in the file.
+// Stops at the first write that fails and returns its result. [Ports] is
+// never written.
 [[nodiscard]] TIniWriteResult WriteSettings(TIniFile& ini, const TSettings& settings);
 
 }  // namespace zervik

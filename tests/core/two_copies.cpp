@@ -40,7 +40,7 @@ void TCopy::FinishAnimation() {
 void TCopy::CloseBanners() {
   for (; bannersClosed < services.banners.size(); ++bannersClosed) {
     const TBannerCall& b = services.banners[bannersClosed];
-    if (b.setTurnOnClose) game.myTurn = b.turnValue;
+    if (b.setTurnOnClose) game.SetTurnFromNotice(b.turnValue);
   }
 }
 

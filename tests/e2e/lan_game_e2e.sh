@@ -3,9 +3,10 @@
 # private X server, driven by X input events at the window's own pixel
 # places: the LAN screens, the name field, the colour buttons, a game with
 # captures, a check shown by the "Шах" banner, castling, a promotion through
-# the chooser and a mate, and a chat line each way. The peer's printed
-# record, whose white lines are the window's own record lines, must be the
-# expected one.
+# the chooser and a mate, and a chat line each way. As the client the window
+# moves by clicks (the piece, then its square), otherwise by drags. The
+# peer's printed record, whose white lines are the window's own record
+# lines, must be the expected one.
 #
 #   lan_game_e2e.sh BIN_DIR PEER ARTIFACT_DIR server|client|fast-opponent
 #
@@ -198,6 +199,16 @@ drag() {
   xdotool mouseup 1
   sleep 0.2
 }
+# Clicks the piece of a move "e2e4", then its target square.
+click_move() {
+  click "$(square_x "$(file_number "$(echo "$1" | cut -c1)")")" "$(square_y "$(echo "$1" | cut -c2)")"
+  click "$(square_x "$(file_number "$(echo "$1" | cut -c3)")")" "$(square_y "$(echo "$1" | cut -c4)")"
+  sleep 0.1
+}
+# The window plays by clicks as the client, by drags otherwise.
+play() {
+  if [ "$mode" = client ]; then click_move "$1"; else drag "$1"; fi
+}
 # The TCP port process $1 listens on, read back from /proc: the sockets
 # among its open files, matched against the kernel's listening sockets.
 listening_port() {
@@ -290,7 +301,7 @@ for move in $white_moves; do
       sleep 0.1
     done
   fi
-  drag "$move"
+  play "$move"
   if [ "$move" = g7h8q ]; then
     sleep 0.3
     click 157 254  # the queen in the promotion chooser

@@ -16,7 +16,7 @@ void PrintTo(const TSettings& s, std::ostream* os) {
       << " DrawHV=" << s.drawCoordinates << " Server_ip=" << s.serverAddress
       << " ModemPulse=" << s.pulseDialling << " ModemPort=" << s.modemPort
       << " LANPort=" << s.lanPort << " DefaultNumber=" << s.phoneNumber << " Name=" << s.playerName
-      << " Ports=";
+      << " MoveHints=" << s.showMoveTargets << " Ports=";
   for (const auto& d : s.comPortDevices) *os << "[" << d << "]";
   *os << "}";
 }
@@ -148,6 +148,15 @@ INSTANTIATE_TEST_SUITE_P(
                      "[options]\r\nfigures=Glass\r\nDRAWHV=1\r\nlanport=16\r\nBoard=Wood\r\n"
                      "ModemPort=0\r\nModemPulse=1\r\n[PLAYER]\r\nname=Ann\r\nServer_ip=\r\n"
                      "DefaultNumber=\r\n"},
+        TSettingsRow{"MoveHintsTurnedOffAreWrittenLast", std::nullopt, nullptr,
+                     [](TSettings& s) { s.showMoveTargets = false; },
+                     kDefaultsWritten + "MoveHints=0\r\n"},
+        TSettingsRow{"MoveHintsKeyKeptOnceInTheFile", "[Options]\r\nMoveHints=0\r\n",
+                     [](TSettings& s) { s.showMoveTargets = false; },
+                     [](TSettings& s) { s.showMoveTargets = true; },
+                     "[Options]\r\nMoveHints=1\r\nFigures=Classic\r\nBoard=Wood\r\nDrawHV=0\r\n"
+                     "ModemPort=0\r\nLANPort=2804\r\nModemPulse=1\r\n\r\n"
+                     "[Player]\r\nName=\r\nServer_ip=\r\nDefaultNumber=\r\n"},
         TSettingsRow{
             "PortsAreReadAndNeverWritten",
             "[Ports]\r\nCOM1=/dev/ttyUSB0\r\ncom3 = /dev/pts/5 \r\nCOM7=/dev/null\r\n",
