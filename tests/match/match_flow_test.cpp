@@ -205,6 +205,7 @@ TEST(LinkWatch, AModemLinkProbesTheCarrierAndSendsNoKeepAlive) {
   THeadlessCopy copy(line, line, clock);
   copy.match.modemLinkUp = true;
   copy.LinkEstablished();
+  copy.Receive("ver100");
   clock.Advance(60000);
   EXPECT_EQ(std::count(line.sent.begin(), line.sent.end(), "oks"), 0);
   EXPECT_TRUE(copy.match.linkUp);
@@ -596,6 +597,60 @@ TEST(Repetition, ThirdOccurrenceEndsTheGameOnBothCopiesWithOneRecord) {
   }
   EXPECT_EQ(white.RecordTexts(), black.RecordTexts());
   EXPECT_EQ(black.RecordTexts().back(), "1/2-1/2");
+}
+
+
+// Clicks the square of a real name ("e2") in `copy`'s own view.
+bool ClickReal(THeadlessCopy& copy, const std::string& square) {
+  const int file = square[0] - 'a' + 1;
+  const int rank = square[1] - '0';
+  const bool black = copy.game.localColour == kBlack;
+  return copy.ClickSquare(black ? 9 - file : file, black ? 9 - rank : rank);
+}
+
+TEST(BoardInput, AGamePlayedByClicksReachesTheOtherCopy) {
+  TTwoCopies two;
+  StartGame(two, kServer);
+  THeadlessCopy& white = two.Server();
+  THeadlessCopy& black = two.Client();
+  // Fool's mate, every move a click on the piece and one on its square.
+  const char* moves[][2] = {{"f2", "f3"}, {"e7", "e5"}, {"g2", "g4"}, {"d8", "h4"}};
+  for (int i = 0; i < 4; ++i) {
+    THeadlessCopy& mover = i % 2 == 0 ? white : black;
+    ASSERT_FALSE(ClickReal(mover, moves[i][0])) << "a click on a piece only chooses it";
+    ASSERT_TRUE(ClickReal(mover, moves[i][1])) << moves[i][0] << moves[i][1];
+    two.Advance(kAnimationMs);
+  }
+  ASSERT_TRUE(two.SettleBanners());
+  EXPECT_TRUE(white.game.gameOver);
+  EXPECT_TRUE(black.game.gameOver);
+  EXPECT_EQ(white.RecordTexts().back(), "0-1");
+  EXPECT_EQ(black.RecordTexts().back(), "0-1");
+}
+
+// The reply to a check, dropped while the "Шах" notice still holds the
+// turn, is made the moment the notice gives the turn back.
+TEST(BoardInput, AQuickReplyToACheckIsMadeWhenTheNoticeCloses) {
+  TTwoCopies two;
+  StartGame(two, kServer);
+  THeadlessCopy& white = two.Server();
+  THeadlessCopy& black = two.Client();
+  Play(two, white, "e2e4");
+  Play(two, black, "f7f6");
+  Play(two, white, "d1h5");
+  ASSERT_TRUE(black.BannerActive()) << "the check notice";
+  ASSERT_FALSE(black.game.myTurn);
+  ASSERT_FALSE(ClickReal(black, "g7"));
+  ASSERT_NE(black.game.selectedSprite, 0) << "a piece may be chosen during the notice";
+  ASSERT_TRUE(ClickReal(black, "g6"));
+  EXPECT_TRUE(black.game.moveWaiting);
+  EXPECT_EQ(white.game.moveNumber, 2) << "nothing went out during the notice";
+  ASSERT_TRUE(two.SettleBanners());
+  two.Advance(kAnimationMs);
+  EXPECT_FALSE(black.game.moveWaiting);
+  EXPECT_EQ(white.RecordTexts().back(), "2. g6");
+  EXPECT_TRUE(white.game.myTurn);
+  EXPECT_TRUE(white.CanMove());
 }
 
 }  // namespace
