@@ -58,6 +58,7 @@ TProgram::TProgram(TProgramOptions options)
   panel.SetLinks(&link);
   panel.buttonWidth = form1.buttonWidth;
   panel.buttonHeight = form1.buttonHeight;
+  panel.suggestedPlayerName = TDialogPanelView::SystemUserName();
 
   // The links report; the screens speak.
   lan.onEvent = [this](const TLinkEvent& event) { panel.LinkEvent(event); };
@@ -80,8 +81,8 @@ TProgram::TProgram(TProgramOptions options)
   form1.seams.layoutMoved = [this](int dx) { panel.LayoutMoved(dx); };
   form1.seams.boardReloaded = [this] { panelView.BoardReloaded(); };
 
-  // Enter in the chat entry sends the line; the field of the screens
-  // confirms nothing (only the panel's buttons do).
+  // Enter in the chat entry sends the line (Enter in the field of the
+  // screens is the panel view's: "ОК").
   QObject::connect(form1.echat, &QLineEdit::returnPressed, &form1,
                    [this] { chat.echatKeyDown(kEnterKey); });
   QObject::connect(form1.ccomport, &QComboBox::currentIndexChanged, &form1,

@@ -1,9 +1,13 @@
 #include "flow/screen_flow.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "core/game.h"
 #include "platform/base/settings.h"
 #include "platform/base/timers.h"
 #include "protocol/screen_texts.h"
+#include "protocol/server_address.h"
 
 namespace zervik {
 
@@ -14,6 +18,7 @@ constexpr int kWaitingPromptTop = 20;  // prompt top of the waiting screens
 constexpr int kStackBottomGap = 20;    // bottom stack above the panel's bottom edge
 constexpr int kSwitchBelowField = 20;
 constexpr int kQueryPromptTop = 10;  // below the top of the 150-pixel question
+constexpr int kInfoMargin = 16;      // the widest info line from the panel's sides
 constexpr int kWhite = 0;
 constexpr int kBlack = 1;
 
@@ -46,6 +51,61 @@ TPanelSize SizeOf(int state) {
 }
 
 int Trunc(float value) { return static_cast<int>(value); }
+
+// A failed connection attempt in words. The last way keeps the program's
+// first text, which starts where the prompt started; the others are centred.
+const char* ConnectFailureText(TLinkEventKind kind) {
+  switch (kind) {
+    case leHostNotFound:
+      return kHostNotFoundText;
+    case leConnectionRefused:
+      return kConnectionRefusedText;
+    case leConnectTimeout:
+      return kConnectTimeoutText;
+    case leNetworkUnreachable:
+      return kNetworkUnreachableText;
+    case leBadAddress:
+      return kBadAddressText;
+    default:
+      return kServerNotFoundText;
+  }
+}
+
+// The prompt a screen opens with, where it is always the same.
+std::string PromptOf(int state) {
+  switch (state) {
+    case ssLanWaitClient:
+    case ssModemWaitCall:
+      return kWaitingForCallText;
+    case ssLanEnterHost:
+      return kHostPromptText;
+    case ssModemMenu:
+      return kModemPortPromptText;
+    case ssModemEnterNumber:
+      return kPhonePromptText;
+    case ssModemDialling:
+      return kDiallingText;
+    default:
+      return {};
+  }
+}
+
+// Where the screens go back to when the link made from `state` reached no
+// Zervik: the address screen, the waiting server, the number to dial, the
+// modem menu (whose opening hangs up; answering starts there).
+int ScreenAfterNoZervik(int state) {
+  switch (state) {
+    case ssLanEnterHost:
+    case ssLanWaitClient:
+      return state;
+    case ssModemDialling:
+      return ssModemEnterNumber;
+    case ssModemWaitCall:
+      return ssModemMenu;
+    default:
+      return ssMainMenu;
+  }
+}
 
 }  // namespace
 
@@ -87,13 +147,20 @@ void TScreenFlow::PlaceField(TPanelField field, int top, int width) {
 
 void TScreenFlow::SetUpDialogScreen() {
   const int state = screen.screenState;
-  const TPanelSize size = SizeOf(state);
+  const int th = view.TextHeight();
+  confirmFollowsField = false;
+  TPanelSize size = SizeOf(state);
+  // The waiting server grows by its info lines, and widens for a long one.
+  infoLines = state == ssLanWaitClient ? ServerLines() : std::vector<std::string>{};
+  const int infoHeight = static_cast<int>(infoLines.size()) * (th + kInfoLineGap);
+  size.height += infoHeight;
+  for (const std::string& line : infoLines)
+    size.width = std::max(size.width, view.TextWidth(line) + 2 * kInfoMargin);
   panelWidth = static_cast<float>(size.width);
   panelHeight = static_cast<float>(size.height);
   const int h = size.height;
   const int bh = buttonHeight;
   const int cy = CentreY();
-  const int th = view.TextHeight();
   const int stackLow = cy + h / 2 - kStackBottomGap - bh;
   const int fieldTop = cy - h / 2 + kFieldTopOffset;
 
@@ -131,6 +198,10 @@ void TScreenFlow::SetUpDialogScreen() {
       prompt(kWaitingForCallText);
       promptTop = cy - h / 2 + kWaitingPromptTop;
       SetButton(btnPanelLow, kBackCaption, stackLow);
+      // The lines sit where the empty space between the prompt and "Назад"
+      // was, with as much space above and below them as the screen without
+      // them has there in all.
+      infoTop = promptTop + th + (stackLow - (promptTop + th) - infoHeight) / 2;
       break;
     case ssModemDialling:
       prompt(kDiallingText);
@@ -144,6 +215,7 @@ void TScreenFlow::SetUpDialogScreen() {
       showsEditField = true;
       SetButton(btnPanelLow, kBackCaption, stackLow);
       SetButton(btnPanelMid, kOkCaption, stackLow - bh);
+      confirmFollowsField = true;
       break;
     case ssModemMenu:
       prompt(kModemPortPromptText);
@@ -165,8 +237,10 @@ void TScreenFlow::SetUpDialogScreen() {
       dialModeHeight = th;
       dialModeVisible = true;
       break;
-    case ssPlayerSetup:
-      view.SetFieldText(match ? match->playerName : settings.playerName);
+    case ssPlayerSetup: {
+      std::string name = match ? match->playerName : settings.playerName;
+      if (IsBlankText(name)) name = suggestedPlayerName;
+      view.SetFieldText(name);
       if (screen.newGameRequested) {
         prompt(kAwaitingConsentText);
         promptTop = cy - th / 2;
@@ -176,8 +250,10 @@ void TScreenFlow::SetUpDialogScreen() {
         showsEditField = true;
         SetButton(btnPanelLow, kBlackCaption, stackLow);
         SetButton(btnPanelMid, kWhiteCaption, stackLow - bh);
+        confirmFollowsField = true;
       }
       break;
+    }
     case ssNewGameQuery:
       prompt(NewGameQueryText(match ? match->opponentName : std::string()));
       promptTop = cy - h / 2 + kQueryPromptTop;
@@ -187,7 +263,63 @@ void TScreenFlow::SetUpDialogScreen() {
     default:
       break;
   }
+  shownNotice.clear();
+  UpdateConfirmButtons();
   CentreDialogTexts();
+}
+
+std::vector<std::string> TScreenFlow::ServerLines() const {
+  if (!links) return {};
+  std::vector<std::string> addresses = links->ServerAddresses();
+  // IPv4 first: the shorter ones, and what a LAN mostly runs on.
+  std::stable_partition(addresses.begin(), addresses.end(),
+                        [](const std::string& a) { return a.find(':') == std::string::npos; });
+  if (addresses.size() > static_cast<std::size_t>(kShownServerAddresses))
+    addresses.resize(static_cast<std::size_t>(kShownServerAddresses));
+  const int port = links->ServerPort();
+  std::vector<std::string> lines;
+  if (addresses.empty()) {
+    if (port > 0) lines.push_back(ServerPortText(port));
+    return lines;
+  }
+  lines.push_back(addresses.size() == 1 ? kServerAddressCaption : kServerAddressesCaption);
+  for (const std::string& address : addresses)
+    lines.push_back(port > 0 ? FormatServerAddress(address, port) : address);
+  return lines;
+}
+
+void TScreenFlow::UpdateConfirmButtons() {
+  if (!confirmFollowsField) return;
+  const bool hasText = !IsBlankText(view.FieldText());
+  switch (screen.screenState) {
+    case ssLanEnterHost:
+      screen.screenButtons[btnPanelMid].visible = hasText;
+      break;
+    case ssPlayerSetup:
+      screen.screenButtons[btnPanelLow].visible = hasText;
+      screen.screenButtons[btnPanelMid].visible = hasText;
+      break;
+    default:
+      break;
+  }
+}
+
+void TScreenFlow::FieldTextChanged() {
+  if (!confirmFollowsField) return;
+  const auto shown = [this] {
+    return std::pair{screen.screenButtons[btnPanelLow].visible,
+                     screen.screenButtons[btnPanelMid].visible};
+  };
+  const auto before = shown();
+  UpdateConfirmButtons();
+  if (shown() != before) PaintDialogPanel(true);
+}
+
+void TScreenFlow::FieldEntered() {
+  if (!screen.panelShown || screen.panelInTransition) return;
+  if (screen.screenState != ssLanEnterHost && screen.screenState != ssModemEnterNumber) return;
+  const TScreenButton& ok = screen.screenButtons[btnPanelMid];
+  if (ok.visible && ok.enabled) PanelButtonClicked(btnPanelMid);
 }
 
 void TScreenFlow::CentreDialogTexts() {
@@ -212,6 +344,8 @@ void TScreenFlow::HideDialogFields() {
   view.FieldsChanged();
   promptVisible = false;
   dialModeVisible = false;
+  infoLines.clear();
+  confirmFollowsField = false;
   panelHeight = 0;
 }
 
@@ -242,9 +376,17 @@ void TScreenFlow::RunOpeningAction(int state) {
       if (links) links->CloseLanSockets();
       break;
     case ssLanWaitClient:
+      linkScreen = state;
       if (links) links->StartLanServer();
+      // The port is known for sure now. A port that could not be listened
+      // on has taken the lines away.
+      if (!infoLines.empty()) {
+        std::vector<std::string> lines = ServerLines();
+        if (lines.size() == infoLines.size()) infoLines = std::move(lines);
+      }
       break;
     case ssLanEnterHost:
+      linkScreen = state;
       fields[pfText].shown = true;
       view.FieldsChanged();
       if (links) links->CloseLanSockets();
@@ -262,11 +404,13 @@ void TScreenFlow::RunOpeningAction(int state) {
       break;
     }
     case ssModemWaitCall:
+      linkScreen = state;
       // A port that cannot be opened shows its error in red and nothing is
       // dialled; "Назад" leads on.
       if (links) links->StartAnswerMode();
       break;
     case ssModemDialling:
+      linkScreen = state;
       if (links) links->StartDialling(view.FieldText());
       break;
     case ssModemEnterNumber:
@@ -333,15 +477,18 @@ void TScreenFlow::PanelButtonClicked(int index) {
       if (low) Back(ssLanMenu, false);
       if (mid) {
         // An empty address starts nothing; "ОК" goes either way, so that
-        // a second attempt cannot start while one runs.
+        // a second attempt cannot start while one runs, and stays away
+        // while the field is edited until the attempt has failed.
         const std::string address = view.FieldText();
-        if (!address.empty()) {
+        confirmFollowsField = false;
+        screen.screenButtons[btnPanelMid].visible = false;
+        if (!IsBlankText(address)) {
+          // Kept as typed.
           settings.serverAddress = address;
           // A new attempt makes an old failure notice stale.
           timers.FreeTimers(tagRestorePrompt);
           if (links) links->ConnectToServer(address);
         }
-        screen.screenButtons[btnPanelMid].visible = false;
         PaintDialogPanel(true);
       }
       break;
@@ -377,7 +524,11 @@ void TScreenFlow::PanelButtonClicked(int index) {
 
 TPickResult TScreenFlow::PickColour(int colour) {
   if (!match) return prRefused;
-  const TPickResult result = match->PickColour(colour, view.FieldText());
+  // No name, no pick: the opponent would see a colour without a player.
+  const std::string name = TrimmedText(view.FieldText());
+  if (name.empty()) return prRefused;
+  const TPickResult result = match->PickColour(colour, name);
+  if (result != prRefused) confirmFollowsField = false;
   if (result != prWaitingForOpponent) return result;
   // "Ожидание другого игрока", centred both ways, without the field.
   promptLeft = CentreX() - view.TextWidth(screen.promptText) / 2;
@@ -412,18 +563,37 @@ void TScreenFlow::ShowPrompt(const std::string& text, TColor colour, bool centre
   PaintDialogPanel(true);
 }
 
+void TScreenFlow::ShowNotice(const std::string& text, bool centre, int holdMs) {
+  shownNotice = text;
+  ShowPrompt(text, clRed, centre);
+  timers.FreeTimers(tagRestorePrompt);
+  timers.CreateTimer(tagRestorePrompt, holdMs, [this] { RestoreHostPrompt(); });
+}
+
 void TScreenFlow::LinkEvent(const TLinkEvent& event) {
+  if (IsConnectFailure(event.kind)) {
+    if (!screen.panelShown || screen.screenState != ssLanEnterHost) return;
+    // The program's first text is not re-centred: it starts where the
+    // prompt started. The others are centred as the screens' texts are.
+    ShowNotice(ConnectFailureText(event.kind), event.kind != leConnectFailed, kRestorePromptMs);
+    return;
+  }
   switch (event.kind) {
-    case leConnectFailed:
-      if (!screen.panelShown || screen.screenState != ssLanEnterHost) return;
-      // Not re-centred: the text starts where the prompt started.
-      ShowPrompt(kServerNotFoundText, clRed, false);
+    case leNotZervik: {
+      // The match has closed the link: back to where it was made, to try
+      // again, with the reason on that screen once it has opened.
+      const int back = ScreenAfterNoZervik(linkScreen);
+      openingNotice = kNotZervikText;
+      noticeScreen = back;
       timers.FreeTimers(tagRestorePrompt);
-      timers.CreateTimer(tagRestorePrompt, kRestorePromptMs, [this] { RestoreHostPrompt(); });
+      GoTo(back);
       return;
+    }
     case lePortTaken:
     case lePortUnavailable:
       if (screen.screenState != ssLanWaitClient) return;
+      // Nobody can connect: the addresses to connect to go.
+      infoLines.clear();
       ShowPrompt(
           event.kind == lePortTaken ? PortTakenText(event.port) : PortUnavailableText(event.port),
           clRed, true);
@@ -459,22 +629,36 @@ void TScreenFlow::LinkEvent(const TLinkEvent& event) {
     case leNoAnswer:
       ShowPrompt(kNoAnswerText, clRed, true);
       return;
+    default:
+      return;
   }
 }
 
 void TScreenFlow::RestoreHostPrompt() {
-  if (screen.screenState == ssLanEnterHost) {
-    screen.screenButtons[btnPanelMid].visible = true;
-    ShowPrompt(kHostPromptText, clBlack, false);
-  }
   timers.FreeTimers(tagRestorePrompt);
+  // Only a notice still on show gives way: the screen may have changed,
+  // or something newer may stand there.
+  if (shownNotice.empty() || screen.promptText != shownNotice) return;
+  shownNotice.clear();
+  if (screen.screenState == ssLanEnterHost) {
+    // "ОК" again, for the corrected address (or the same one).
+    confirmFollowsField = true;
+    screen.screenButtons[btnPanelMid].visible = true;
+    UpdateConfirmButtons();
+  }
+  ShowPrompt(PromptOf(screen.screenState), clBlack, true);
 }
 
 // ---------------------------------------------------------------------------
 // The course
 
 void TScreenFlow::DrawFrame() {
-  const TRect frame{Trunc(animLeft), Trunc(animTop), Trunc(animRight), Trunc(animBottom)};
+  // Kept inside the panel: steps of a twentieth of a size that is no
+  // multiple of five add up with a rounding error, and a frame a pixel
+  // past the panel would leave its outline on the board.
+  const TRect frame{std::max(Trunc(animLeft), panelRect.left), std::max(Trunc(animTop), panelRect.top),
+                    std::min(Trunc(animRight), panelRect.right),
+                    std::min(Trunc(animBottom), panelRect.bottom)};
   view.DrawPanelFrame(panelRect, frame);
 }
 
@@ -586,6 +770,19 @@ void TScreenFlow::FinishOpening() {
   RunOpeningAction(screen.screenState);
   if (transition != transitionsBegun) return;
   for (int i = btnPanelLow; i <= btnPanelTop; ++i) screen.screenButtons[i].enabled = true;
+  if (!openingNotice.empty()) {
+    const std::string notice = std::move(openingNotice);
+    openingNotice.clear();
+    if (screen.screenState == noticeScreen) {
+      if (screen.screenState == ssLanEnterHost) {
+        // As after a failed attempt: "ОК" comes back with the prompt.
+        confirmFollowsField = false;
+        screen.screenButtons[btnPanelMid].visible = false;
+      }
+      promptVisible = true;
+      ShowNotice(notice, true, kReturnNoticeMs);
+    }
+  }
   if (match) match->ApplyDeferredClaim();
   PaintDialogPanel(true);
   screen.panelInTransition = false;

@@ -15,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/types.h"
 #include "protocol/link_control.h"
@@ -37,6 +38,8 @@ inline constexpr int kComboHeight = 21;
 // of the glyph drawn there).
 inline constexpr int kDialModeBand = 13;
 inline constexpr int kDialModeGlyphGap = 5;
+// The server's waiting screen shows at most this many of its addresses.
+inline constexpr int kShownServerAddresses = 3;
 // Serial ports offered on the modem screen: COM1 ... COM6.
 inline constexpr int kFirstModemPort = 1;
 inline constexpr int kModemPortCount = 6;
@@ -125,10 +128,17 @@ class TScreenFlow final : public IDialogPanel {
   bool DialModeClicked(int X, int Y);
   // The port list's choice: items 0 .. 5 are COM1 .. COM6.
   void ccomportChange(int itemIndex);
+  // The text field's text changed (typed, pasted or set): the buttons that
+  // confirm it ("ОК" on the address screen, the colours on the name screen)
+  // show only while it holds more than spaces.
+  void FieldTextChanged();
+  // Enter in the text field: "ОК", where the screen shows one.
+  void FieldEntered();
 
   // ---- What the links report ----
-  void LinkEvent(const TLinkEvent& event);
-  // Handler of the Tag 35 timer: the address prompt and "ОК" come back.
+  void LinkEvent(const TLinkEvent& event) override;
+  // Handler of the Tag 35 timer: the prompt of the screen comes back in
+  // place of a notice it still shows (and "ОК" on the address screen).
   void RestoreHostPrompt();
 
   // ---- Geometry ----
@@ -154,6 +164,14 @@ class TScreenFlow final : public IDialogPanel {
   std::string dialModeText;
   bool dialModeVisible = false;
   int dialModeLeft = 0, dialModeTop = 0, dialModeWidth = 0, dialModeHeight = 0;
+  // Lines under the prompt, each centred, the first at infoTop, one text
+  // height and kInfoLineGap apart: where a client reaches the waiting server.
+  std::vector<std::string> infoLines;
+  int infoTop = 0;
+  static constexpr int kInfoLineGap = 2;
+  // The name offered on the name screen while none has been used (the
+  // system user's name, say).
+  std::string suggestedPlayerName;
   std::array<TFieldPlace, 2> fields{TFieldPlace{0, 0, kFieldWidth, kEntryHeight, false},
                                     TFieldPlace{0, 0, kFieldWidth, kComboHeight, false}};
   // The size of the buttons' face (the bitmap's, once it is loaded).
@@ -176,7 +194,23 @@ class TScreenFlow final : public IDialogPanel {
   void Back(int state, bool modem);
   void SetButton(int index, const char* caption, int top);
   void ShowPrompt(const std::string& text, TColor colour, bool centre);
+  // A red notice in place of the prompt until the Tag 35 timer brings the
+  // prompt back after `holdMs`.
+  void ShowNotice(const std::string& text, bool centre, int holdMs);
   void PlaceField(TPanelField field, int top, int width);
+  std::vector<std::string> ServerLines() const;
+  void UpdateConfirmButtons();
+
+  // The screen the last link was made from, and where the screens go back
+  // to when the program at the other end turns out to be no Zervik.
+  int linkScreen = ssMainMenu;
+  // A notice for the screen `noticeScreen` once it has opened.
+  std::string openingNotice;
+  int noticeScreen = ssMainMenu;
+  // The notice that stands in for the screen's prompt.
+  std::string shownNotice;
+  // The screen's confirming buttons follow the field's text.
+  bool confirmFollowsField = false;
 
   TGame& game;
   TScreenData& screen;

@@ -32,6 +32,10 @@ void TActiveLink::StartLanServer() { lan.StartLanServer(); }
 
 void TActiveLink::ConnectToServer(const std::string& address) { lan.ConnectToServer(address); }
 
+std::vector<std::string> TActiveLink::ServerAddresses() const { return lan.ServerAddresses(); }
+
+int TActiveLink::ServerPort() const { return lan.ServerPort(); }
+
 void TActiveLink::ChooseDefaultModemPort() { modem.ChooseDefaultModemPort(); }
 
 void TActiveLink::StartAnswerMode() {

@@ -33,6 +33,8 @@ class TActiveLink final : public ISender, public ILinkControl, public ILinkActio
   void CloseAllLinks() override;
   void StartLanServer() override;
   void ConnectToServer(const std::string& address) override;
+  std::vector<std::string> ServerAddresses() const override;
+  int ServerPort() const override;
   void ChooseDefaultModemPort() override;
   void StartAnswerMode() override;
   void StartDialling(const std::string& number) override;

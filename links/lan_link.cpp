@@ -1,25 +1,15 @@
 #include "links/lan_link.h"
 
 #include <QHostAddress>
+#include <QNetworkInterface>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <algorithm>
 
 #include "platform/base/timers.h"
+#include "protocol/server_address.h"
 
 namespace zervik {
-
-namespace {
-
-// An address typed as "[::1]" is taken as "::1": the brackets are how an
-// IPv6 address is written in front of a port, and users type them anyway.
-QString HostWithoutBrackets(const std::string& address) {
-  QString text = QString::fromStdString(address).trimmed();
-  if (text.size() >= 2 && text.front() == u'[' && text.back() == u']')
-    text = text.mid(1, text.size() - 2);
-  return text;
-}
-
-}  // namespace
 
 TLanLink::TLanLink(TTimers& timers, int lanPort, int connectLimitMs, QObject* parent)
     : QObject(parent),
@@ -101,12 +91,19 @@ void TLanLink::SetClientActive(bool active) {
     default:
       return;  // connected, or an attempt is running
   }
+  // "[::1]" is "::1": the brackets are how an IPv6 address is written in
+  // front of a port, and users type them anyway.
+  const std::optional<TServerAddress> address = ParseServerAddress(host, port);
+  if (!address) {
+    if (onEvent) onEvent(TLinkEvent{leBadAddress, 0, {}});
+    return;
+  }
   attemptRunning = true;
   cs1ClosedByUs = false;
   timers.FreeTimers(tagConnectLimit);
   timers.CreateTimer(tagConnectLimit, connectLimitMs, [this] { ConnectLimitReached(); });
-  const QString target = HostWithoutBrackets(host);
-  const quint16 targetPort = static_cast<quint16>(port);
+  const QString target = QString::fromStdString(address->host);
+  const quint16 targetPort = static_cast<quint16>(address->port);
   // A literal address, scope id ("fe80::1%eth0") included, needs no look-up.
   QHostAddress literal;
   if (literal.setAddress(target))
@@ -119,6 +116,53 @@ int TLanLink::ListeningPort() const { return ss1->isListening() ? ss1->serverPor
 
 bool TLanLink::ServerConnected() const {
   return ss1Connection && ss1Connection->state() == QAbstractSocket::ConnectedState;
+}
+
+std::vector<std::string> TLanLink::ServerAddresses() const {
+  return localAddresses ? localAddresses() : std::vector<std::string>{};
+}
+
+int TLanLink::ServerPort() const { return ss1->isListening() ? ss1->serverPort() : port; }
+
+std::vector<std::string> TLanLink::LocalAddresses() {
+  std::vector<std::string> addresses;
+  for (const QNetworkInterface& face : QNetworkInterface::allInterfaces()) {
+    const QNetworkInterface::InterfaceFlags flags = face.flags();
+    if (!(flags & QNetworkInterface::IsUp) || !(flags & QNetworkInterface::IsRunning) ||
+        (flags & QNetworkInterface::IsLoopBack))
+      continue;
+    for (const QNetworkAddressEntry& entry : face.addressEntries()) {
+      const QHostAddress ip = entry.ip();
+      const auto protocol = ip.protocol();
+      if (protocol != QAbstractSocket::IPv4Protocol && protocol != QAbstractSocket::IPv6Protocol)
+        continue;
+      // A temporary address changes while the other player types it.
+      if (ip.isLoopback() || ip.isLinkLocal() || entry.isTemporary()) continue;
+      QHostAddress bare = ip;
+      bare.setScopeId(QString());
+      const std::string text = bare.toString().toStdString();
+      if (std::find(addresses.begin(), addresses.end(), text) == addresses.end())
+        addresses.push_back(text);
+    }
+  }
+  return addresses;
+}
+
+TLinkEventKind TLanLink::ConnectFailureKind(QAbstractSocket::SocketError error) {
+  switch (error) {
+    case QAbstractSocket::HostNotFoundError:
+      return leHostNotFound;
+    case QAbstractSocket::ConnectionRefusedError:
+      return leConnectionRefused;
+    case QAbstractSocket::SocketTimeoutError:
+      return leConnectTimeout;
+    // The system's "network unreachable" and "host unreachable" (no route,
+    // nobody answers for the address on the local network).
+    case QAbstractSocket::NetworkError:
+      return leNetworkUnreachable;
+    default:
+      return leConnectFailed;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -193,9 +237,9 @@ void TLanLink::cs1Read() {
   reader.Feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
-void TLanLink::cs1Error(QAbstractSocket::SocketError) {
+void TLanLink::cs1Error(QAbstractSocket::SocketError error) {
   if (attemptRunning) {
-    FailConnectionAttempt();
+    FailConnectionAttempt(ConnectFailureKind(error));
     return;
   }
   // A connection that stood has failed (reset by the peer): it is gone.
@@ -216,13 +260,13 @@ void TLanLink::ConnectLimitReached() {
   timers.FreeTimers(tagConnectLimit);
   if (!attemptRunning) return;
   cs1->abort();
-  FailConnectionAttempt();
+  FailConnectionAttempt(leConnectTimeout);
 }
 
-void TLanLink::FailConnectionAttempt() {
+void TLanLink::FailConnectionAttempt(TLinkEventKind kind) {
   attemptRunning = false;
   timers.FreeTimers(tagConnectLimit);
-  if (onEvent) onEvent(TLinkEvent{leConnectFailed});
+  if (onEvent) onEvent(TLinkEvent{kind, 0, {}});
 }
 
 // ---------------------------------------------------------------------------
@@ -304,7 +348,7 @@ void TLanLink::CloseConnection(QTcpSocket* socket) {
 void TLanLink::ShowPortError(int errorCode) {
   const TLinkEventKind kind =
       errorCode == QAbstractSocket::AddressInUseError ? lePortTaken : lePortUnavailable;
-  if (onEvent) onEvent(TLinkEvent{kind, port});
+  if (onEvent) onEvent(TLinkEvent{kind, port, {}});
 }
 
 }  // namespace zervik

@@ -14,6 +14,7 @@
 #include <QAbstractSocket>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/services.h"
 #include "platform/base/settings.h"
@@ -52,8 +53,9 @@ class TLanLink : public QObject, public ISender, public ILinkControl {
   // The connection that carried a match closed or failed (not by this
   // copy's own closing).
   std::function<void()> onLinkLost;
-  // What went wrong: a connection attempt failed (refused, unreachable,
-  // no such name, the time limit), the port cannot be listened on.
+  // What went wrong: a connection attempt failed (each way its own event:
+  // no such name, refused, the time limit, unreachable, an address that
+  // cannot be read), the port cannot be listened on.
   std::function<void(const TLinkEvent& event)> onEvent;
 
   // The last address given to ConnectToServer (kept in the settings).
@@ -65,8 +67,9 @@ class TLanLink : public QObject, public ISender, public ILinkControl {
   void SetServerActive(bool active);
   // cs1.Active: connected (false while an attempt is still running).
   bool ClientActive() const;
-  // True starts an attempt to Host():Port(); false closes the connection
-  // and cancels an attempt that is still running.
+  // True starts an attempt to Host(), at its own port if it names one
+  // ("host:port", "[IPv6]:port"), else at Port(); false closes the
+  // connection and cancels an attempt that is still running.
   void SetClientActive(bool active);
   // Whether cs1 has an attempt running that has not connected yet.
   bool ClientConnecting() const { return attemptRunning; }
@@ -79,6 +82,19 @@ class TLanLink : public QObject, public ISender, public ILinkControl {
   int ListeningPort() const;
   // Whether ss1 holds its one connection right now.
   bool ServerConnected() const;
+  // The addresses of this machine that another machine can connect to:
+  // those of the interfaces that are up, without loopback, link-local and
+  // temporary (privacy) addresses, IPv6 ones without brackets.
+  static std::vector<std::string> LocalAddresses();
+  // Where the addresses a client can reach the server at come from
+  // (LocalAddresses; a test sets its own).
+  std::function<std::vector<std::string>()> localAddresses = &TLanLink::LocalAddresses;
+  std::vector<std::string> ServerAddresses() const;
+  // The port a client should use: the one ss1 listens on, else lanPort.
+  int ServerPort() const;
+
+  // What a failed attempt reports, by the socket's error.
+  static TLinkEventKind ConnectFailureKind(QAbstractSocket::SocketError error);
 
   // ---- Called by the screens ----
   void CloseLanSockets();
@@ -109,7 +125,7 @@ class TLanLink : public QObject, public ISender, public ILinkControl {
   // Timer handler.
   void ConnectLimitReached();
 
-  void FailConnectionAttempt();
+  void FailConnectionAttempt(TLinkEventKind kind);
   void ConnectionLost();
   void DropServerConnection();
   void ShowPortError(int errorCode);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace zervik {
 
@@ -22,7 +23,16 @@ class ILinkControl {
 
 // What a link has to say outside the match itself.
 enum TLinkEventKind {
-  leConnectFailed,    // a connection attempt failed (refused, no such host, time limit)
+  // A connection attempt failed, each way its own ...
+  leHostNotFound,        // the name was looked up and does not exist
+  leConnectionRefused,   // the machine answered, nobody listens on the port
+  leConnectTimeout,      // no answer within the attempt's time limit
+  leNetworkUnreachable,  // no route to the machine or its network
+  leBadAddress,          // the typed address cannot be read
+  leConnectFailed,       // ... and every other way
+  // The program at the other end sent no version in time: no Zervik. The
+  // match has closed the link.
+  leNotZervik,
   lePortTaken,        // the listening port is in use
   lePortUnavailable,  // the listening port cannot be used for another reason
   lePortNotFound,     // the serial port does not open
@@ -36,6 +46,21 @@ enum TLinkEventKind {
   leVoice,
   leNoAnswer,
 };
+
+// Whether `kind` is the end of a failed connection attempt.
+inline bool IsConnectFailure(TLinkEventKind kind) {
+  switch (kind) {
+    case leHostNotFound:
+    case leConnectionRefused:
+    case leConnectTimeout:
+    case leNetworkUnreachable:
+    case leBadAddress:
+    case leConnectFailed:
+      return true;
+    default:
+      return false;
+  }
+}
 
 struct TLinkEvent {
   TLinkEventKind kind = leConnectFailed;
@@ -52,7 +77,13 @@ class ILinkActions {
   // The LAN sockets and the serial port.
   virtual void CloseAllLinks() { CloseLanSockets(); }
   virtual void StartLanServer() {}
+  // `address` as typed: a host, "host:port" or "[IPv6]:port".
   virtual void ConnectToServer(const std::string& /*address*/) {}
+  // Where a client reaches this copy's server: the addresses of this
+  // machine that another can use (no loopback, no link-local), and the
+  // port the server listens on, or will listen on (0: not known yet).
+  virtual std::vector<std::string> ServerAddresses() const { return {}; }
+  virtual int ServerPort() const { return 0; }
   // Probes the usual modem port and stores the choice in the settings.
   virtual void ChooseDefaultModemPort() {}
   virtual void StartAnswerMode() {}

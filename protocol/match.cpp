@@ -60,6 +60,8 @@ void TMatch::HandleOpponentMessage(const std::string& utf8Message) {
   const std::string& payload = received->payload;
   switch (received->tag) {
     case mtVer:
+      // Whatever its number, the peer is a Zervik.
+      if (services.timers) services.timers->FreeTimers(tagVersionWatch);
       CheckVersion(payload);
       break;
     case mtOks:
@@ -179,15 +181,8 @@ void TMatch::LeftFor(TMatchEnd reason) {
 // The common end of a match: the panel vanishes at once, the banner leads
 // back to the main menu, the links are closed.
 void TMatch::EndMatch(TMatchEnd reason, const std::string& bannerText, int holdMs) {
-  endReason = reason;
-  linkUp = false;
-  matchEnded = true;
-  ForgetRequests();
-  StopLinkTimers();
-  if (services.timers) {
-    services.timers->FreeTimers(tagDialogPanel);
-    services.timers->FreeTimers(tagRefusalNotice);
-  }
+  CloseMatch(reason);
+  if (services.timers) services.timers->FreeTimers(tagDialogPanel);
   screen.screenState = ssBoardOnly;
   if (services.panel) services.panel->HideDialogFields();
   screen.panelShown = false;
@@ -197,13 +192,34 @@ void TMatch::EndMatch(TMatchEnd reason, const std::string& bannerText, int holdM
   if (services.panel) services.panel->VanishPanel();
   if (services.banners)
     services.banners->ShowBanner(bannerText, holdMs, clBlack, false, false, true);
+  DrawWindowFrame(0);
+}
+
+// The match, the links, the chat and the menu as every end of a match
+// leaves them.
+void TMatch::CloseMatch(TMatchEnd reason) {
+  endReason = reason;
+  linkUp = false;
+  matchEnded = true;
+  ForgetRequests();
+  StopLinkTimers();
+  if (services.timers) services.timers->FreeTimers(tagRefusalNotice);
   game.gameOver = true;
   if (services.links) services.links->CloseLinks();
   modemLinkUp = false;
   if (services.chat) services.chat->DisableChatEntry();
   SetMenuItem(btnNewGame, false);
   ResetDrawItem();
+}
+
+void TMatch::VersionWatchExpired() {
+  if (services.timers) services.timers->FreeTimers(tagVersionWatch);
+  if (!linkUp) return;
+  CloseMatch(meNotZervik);
   DrawWindowFrame(0);
+  // The screens choose where to go back to and what to say there; the
+  // panel goes through its usual course.
+  if (services.panel) services.panel->LinkEvent(TLinkEvent{leNotZervik, 0, {}});
 }
 
 // ---------------------------------------------------------------------------
@@ -215,6 +231,11 @@ void TMatch::LinkEstablished() {
   endReason = meNone;
   ForgetRequests();
   StartLinkWatchTimer();
+  if (services.timers) {
+    services.timers->FreeTimers(tagVersionWatch);
+    services.timers->CreateTimer(tagVersionWatch, kVersionWatchMs,
+                                 [this] { VersionWatchExpired(); });
+  }
   if (services.chat) services.chat->EnableChat();
   BeginColourToss();
   Send("ver" + std::to_string(protocolVersion));
@@ -279,6 +300,7 @@ void TMatch::StopLinkTimers() {
   if (!services.timers) return;
   services.timers->FreeTimers(tagKeepAlive);
   services.timers->FreeTimers(tagLinkWatch);
+  services.timers->FreeTimers(tagVersionWatch);
 }
 
 // ---------------------------------------------------------------------------

@@ -43,6 +43,7 @@ enum TMatchEnd {
   meCarrierLost,      // the modem's carrier dropped
   meLinkLost,         // the connection closed or failed under the match
   meVersionMismatch,  // the opponent speaks another protocol version
+  meNotZervik,        // no version within kVersionWatchMs of link-up
 };
 
 // What a local colour pick led to.
@@ -94,6 +95,11 @@ class TMatch {
   // `toss` false keeps the priority of the last toss (see the "acc" handler).
   void BeginColourToss(bool toss = true);
   void StartLinkWatchTimer();
+  // Handler of the version watch (tagVersionWatch), started at link-up and
+  // freed by the first "ver": the program at the other end is no Zervik.
+  // The match ends without a banner, the link is closed, and the screens
+  // go back to where the link was made (leNotZervik).
+  void VersionWatchExpired();
   void LinkWatchTick();
   void KeepAliveTimeout();
   void StopLinkTimers();
@@ -146,6 +152,9 @@ class TMatch {
   void CheckVersion(const std::string& payload);
   void LeftFor(TMatchEnd reason);
   void EndMatch(TMatchEnd reason, const std::string& bannerText, int holdMs);
+  // What every end of a match does to the match, the links, the chat and
+  // the menu.
+  void CloseMatch(TMatchEnd reason);
   void ReceivedColourPick(TMessageTag tag, const std::string& name);
   void ApplyColourClaim(bool opponentIsBlack);
   void ReceivedConfirmation(const std::string& payload);

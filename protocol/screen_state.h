@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/types.h"
+#include "protocol/link_control.h"
 
 namespace zervik {
 
@@ -53,6 +54,9 @@ class IDialogPanel {
   // Makes the panel vanish at once: the bare board is copied over the
   // board canvas, without animation.
   virtual void VanishPanel() = 0;
+  // What the links report, and what the match learns of the link itself
+  // (leNotZervik), for the screens to show.
+  virtual void LinkEvent(const TLinkEvent& event) = 0;
 };
 
 }  // namespace zervik

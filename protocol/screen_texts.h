@@ -50,8 +50,23 @@ inline std::string RefusalText(const std::string& opponentName) {
   return opponentName + " отказался начинать новую игру";
 }
 
+// ---- The server's addresses on its waiting screen ----
+inline constexpr const char* kServerAddressCaption = "Адрес для подключения:";
+inline constexpr const char* kServerAddressesCaption = "Адреса для подключения:";
+// Without an address of its own, the server names its port.
+inline std::string ServerPortText(int port) { return "Порт " + std::to_string(port); }
+
 // ---- What the links report, in words ----
+// A failed connection attempt, by what went wrong; the first for any way
+// not named below.
 inline constexpr const char* kServerNotFoundText = "Сервер с таким именем не найден";
+inline constexpr const char* kHostNotFoundText = "Имя сервера не найдено";
+inline constexpr const char* kConnectionRefusedText = "Сервер не ожидает соединения";
+inline constexpr const char* kConnectTimeoutText = "Сервер не отвечает";
+inline constexpr const char* kNetworkUnreachableText = "Сервер недоступен по сети";
+inline constexpr const char* kBadAddressText = "Неверный адрес сервера";
+// The program at the other end is no Zervik (it sent no version).
+inline constexpr const char* kNotZervikText = "На другой стороне не Zervik";
 inline std::string PortTakenText(int port) { return "Порт " + std::to_string(port) + " занят"; }
 inline std::string PortUnavailableText(int port) {
   return "Порт " + std::to_string(port) + " недоступен";

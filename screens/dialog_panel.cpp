@@ -2,6 +2,7 @@
 #include "screens/dialog_panel.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -22,6 +23,20 @@ void OutlineRect(QPainter& painter, const TRect& r) {
 }  // namespace
 
 TDialogPanelView::TDialogPanelView(TForm1& form) : form(form) {}
+
+void TDialogPanelView::SetFlow(TScreenFlow& value) {
+  flow = &value;
+  QObject::connect(form.eip, &QLineEdit::textChanged, &form, [this] { flow->FieldTextChanged(); });
+  QObject::connect(form.eip, &QLineEdit::returnPressed, &form, [this] { flow->FieldEntered(); });
+}
+
+std::string TDialogPanelView::SystemUserName() {
+  for (const char* variable : {"USER", "LOGNAME"}) {
+    const QString name = qEnvironmentVariable(variable).trimmed();
+    if (!name.isEmpty()) return name.toStdString();
+  }
+  return QDir::home().dirName().trimmed().toStdString();
+}
 
 int TDialogPanelView::TextWidth(const std::string& text) const {
   return zervik::TextWidth(form.windowFont, QString::fromStdString(text));
@@ -44,6 +59,12 @@ void TDialogPanelView::FieldsChanged() {
   form.eip->setGeometry(text.left, text.top, text.width, form.eip->height());
   form.ccomport->setGeometry(ports.left, ports.top, ports.width, form.ccomport->height());
   form.eip->setVisible(text.shown);
+  if (text.shown && !textFieldShown) {
+    // Ready to type over what it offers, or to confirm it with Enter.
+    form.eip->setFocus();
+    form.eip->selectAll();
+  }
+  textFieldShown = text.shown;
   if (ports.shown && !portListShown) {
     // The list opens on the port of the settings.
     form.ccomport->setCurrentIndex(form.settings.modemPort - 1);
@@ -80,7 +101,15 @@ void TDialogPanelView::PaintPanel(bool copyToWindow) {
       painter.setPen(ToQColor(screen.promptColour));
       TextOutAt(painter, flow->promptLeft, flow->promptTop, prompt);
     }
-    // 3. The tone/pulse switch with its glyph.
+    // 3. The info lines, each centred, on the panel's face.
+    const int cx = flow->CentreX();
+    for (std::size_t i = 0; i < flow->infoLines.size(); ++i) {
+      const QString line = QString::fromStdString(flow->infoLines[i]);
+      painter.setPen(ToQColor(clBlack));
+      TextOutAt(painter, cx - zervik::TextWidth(form.windowFont, line) / 2,
+                flow->infoTop + static_cast<int>(i) * (th + TScreenFlow::kInfoLineGap), line);
+    }
+    // 4. The tone/pulse switch with its glyph.
     if (flow->dialModeVisible) {
       const QString text = QString::fromStdString(flow->dialModeText);
       painter.fillRect(flow->dialModeLeft, flow->dialModeTop,
@@ -91,7 +120,7 @@ void TDialogPanelView::PaintPanel(bool copyToWindow) {
         painter.drawImage(flow->dialModeLeft - form.toggleGlyphBitmap.width() - kDialModeGlyphGap,
                           flow->dialModeTop + 2, form.toggleGlyphBitmap);
     }
-    // 4. The visible panel buttons, captions centred on their faces.
+    // 5. The visible panel buttons, captions centred on their faces.
     for (int i = btnPanelLow; i <= btnPanelTop; ++i) {
       const TScreenButton& button = screen.screenButtons[i];
       if (!button.visible) continue;

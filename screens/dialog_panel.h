@@ -2,6 +2,8 @@
 // and where; this view draws it on the main window's board canvas, keeps
 // the pictures of the course between ticks (the panel that shrinks, the
 // board under the one that grows), and moves the window's real fields.
+// The text field takes the keyboard when it appears; what is typed in it
+// and Enter go to the flow, which decides what they do.
 #pragma once
 
 #include <QImage>
@@ -19,7 +21,11 @@ class TDialogPanelView final : public IPanelView {
   // The window must outlive the view; the flow is plugged in once it
   // exists (it needs the view itself).
   explicit TDialogPanelView(TForm1& form);
-  void SetFlow(TScreenFlow& value) { flow = &value; }
+  void SetFlow(TScreenFlow& value);
+
+  // The name of the user logged in to this machine (USER, LOGNAME, else
+  // the home folder's name); empty when none can be found.
+  static std::string SystemUserName();
 
   // Called with every frame of the course drawn (the rectangle the
   // stretched panel picture filled), for whoever watches the animation.
@@ -52,6 +58,7 @@ class TDialogPanelView final : public IPanelView {
   TForm1& form;
   TScreenFlow* flow = nullptr;
   bool portListShown = false;
+  bool textFieldShown = false;
 };
 
 }  // namespace zervik

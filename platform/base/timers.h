@@ -15,6 +15,7 @@ enum TTimerTag : int {
   tagDialogPanel = 34,    // 15 ms, DialogPanelTick
   tagRestorePrompt = 35,  // 1500 ms, RestoreHostPrompt
   tagConnectLimit = 36,   // 15000 ms, ConnectLimitReached
+  tagVersionWatch = 37,   // 10000 ms, VersionWatchExpired
   tagBannerGrow = 40,     // 15 ms, BannerGrowTick
   tagBannerHold = 41,     // hold time, BannerHoldEnd
   tagBannerShrink = 42,   // 15 ms, BannerShrinkTick
@@ -32,9 +33,9 @@ enum TTimerTag : int {
 // Every tag above, for freeing every timer of the program when it shuts
 // down (their handlers point into objects that are going).
 inline constexpr TTimerTag kProgramTimerTags[] = {
-    tagDialogPanel,  tagRestorePrompt, tagConnectLimit,  tagBannerGrow, tagBannerHold,
-    tagBannerShrink, tagAnimation,     tagRefusalNotice, tagLinkWatch,  tagKeepAlive,
-    tagModemCommand, tagModemDial,     tagModemAnswer,   tagModemPause};
+    tagDialogPanel,   tagRestorePrompt, tagConnectLimit, tagVersionWatch, tagBannerGrow,
+    tagBannerHold,    tagBannerShrink,  tagAnimation,    tagRefusalNotice, tagLinkWatch,
+    tagKeepAlive,     tagModemCommand,  tagModemDial,    tagModemAnswer,   tagModemPause};
 
 static_assert(
     [] {
@@ -49,6 +50,11 @@ inline constexpr int kAnimationTickMs = 15;
 inline constexpr int kPanelTickMs = 15;
 inline constexpr int kBannerTickMs = 15;
 inline constexpr int kRestorePromptMs = 1500;
+// A notice on a screen the match went back to stays a little longer: the
+// player has just seen the panel change.
+inline constexpr int kReturnNoticeMs = 4000;
+// A peer that has not sent its version this long after link-up is no Zervik.
+inline constexpr int kVersionWatchMs = 10000;
 inline constexpr int kRefusalNoticeMs = 3000;
 inline constexpr int kLinkWatchMs = 20000;
 inline constexpr int kKeepAliveMs = 8000;

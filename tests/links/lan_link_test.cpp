@@ -13,6 +13,7 @@
 #include <QNetworkInterface>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,7 +67,9 @@ class LanMatchTest : public ::testing::Test {
   }
 
   // The server copy on its waiting screen, the client copy on the address
-  // screen after "ОК", as the screens leave them.
+  // screen after "ОК", as the screens leave them. "{port}" in `address`
+  // stands for the server's port; the client's own port is then one where
+  // nobody listens.
   void Connect(const std::string& address) {
     TScreenData& s = server->copy.screen;
     s.screenState = ssLanWaitClient;
@@ -80,12 +83,18 @@ class LanMatchTest : public ::testing::Test {
     c.screenState = ssLanEnterHost;
     c.panelShown = true;
     c.screenButtons[btnPanelMid].visible = false;
-    client->link.SetPort(port);
-    client->link.ConnectToServer(address);
+    typed = address;
+    if (const std::size_t at = typed.find("{port}"); at != std::string::npos) {
+      typed.replace(at, 6, std::to_string(port));
+      client->link.SetPort(UnusedPort());
+    } else {
+      client->link.SetPort(port);
+    }
+    client->link.ConnectToServer(typed);
     ASSERT_TRUE(ProcessUntil([&] {
       return server->linkUps == 1 && client->linkUps == 1 && s.screenState == ssPlayerSetup &&
              c.screenState == ssPlayerSetup;
-    })) << "no link to " << address << ": client failures " << client->failures << ", prompt '"
+    })) << "no link to " << typed << ": client failures " << client->failures << ", prompt '"
         << c.promptText << "'";
   }
 
@@ -133,6 +142,7 @@ class LanMatchTest : public ::testing::Test {
   std::unique_ptr<TLanCopy> server;
   std::unique_ptr<TLanCopy> client;
   int port = 0;
+  std::string typed;  // the address as the client's player typed it
 };
 
 TEST_F(LanMatchTest, GameWithCaptureCheckAndChatReadsTheSameOnBothCopies) {
@@ -275,7 +285,8 @@ TEST_F(LanMatchTest, FurtherClientIsClosedWithoutDisturbingTheMatch) {
   Play(Black(), "e7e5");
 }
 
-// The address field takes IPv4 and IPv6 addresses and host names.
+// The address field takes IPv4 and IPv6 addresses and host names, alone
+// (at the port of the settings) or with a port of their own.
 class LanAddressTest : public LanMatchTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(LanAddressTest, ClientReachesTheServer) {
@@ -296,13 +307,15 @@ TEST_P(LanAddressTest, ClientReachesTheServer) {
     if (address == "link-local") GTEST_SKIP() << "this machine has no IPv6 link-local address";
   }
   Connect(address);
-  EXPECT_EQ(client->link.serverAddress, address);
+  EXPECT_EQ(client->link.serverAddress, typed);
   ChooseColours();
   Play(White(), "g1f3");
 }
 
 INSTANTIATE_TEST_SUITE_P(Addresses, LanAddressTest,
-                         ::testing::Values("127.0.0.1", "localhost", "::1", "[::1]", "link-local"),
+                         ::testing::Values("127.0.0.1", "localhost", "::1", "[::1]", "link-local",
+                                           "127.0.0.1:{port}", "localhost:{port}",
+                                           "[::1]:{port}", " 127.0.0.1:{port} "),
                          [](const auto& info) {
                            std::string name;
                            for (char ch : info.param)
@@ -484,16 +497,24 @@ INSTANTIATE_TEST_SUITE_P(Addresses, CancelledAttemptTest,
                                                             : std::string("IPv4");
                          });
 
-// A failed attempt on the address screen: the red text, "ОК" still hidden,
-// and after 1500 ms the prompt and "ОК" again.
+// A failed attempt on the address screen: the red text that names what
+// went wrong, "ОК" still hidden, and after 1500 ms the prompt and "ОК"
+// again.
 struct TFailureCase {
   const char* name;
-  std::string address;  // "refused": 127.0.0.1 on a port nobody listens on
+  // "{port}" stands for a port nobody listens on; the link's own port is
+  // then one where a server does listen, which the attempt must not use.
+  std::string address;
+  TLinkEventKind kind;
+  const char* text;
 };
+
+void PrintTo(const TFailureCase& failure, std::ostream* out) { *out << failure.address; }
 
 class FailedAttemptTest : public LanLinkTest, public ::testing::WithParamInterface<TFailureCase> {};
 
 TEST_P(FailedAttemptTest, RedTextThenThePromptComesBack) {
+  const TFailureCase& failure = GetParam();
   TVirtualTimers timers;
   TLinkScreens screens(timers);
   TScreenData& screen = screens.screen;
@@ -502,18 +523,34 @@ TEST_P(FailedAttemptTest, RedTextThenThePromptComesBack) {
   screen.promptText = kHostPromptText;
   screen.screenButtons[btnPanelMid].visible = false;  // "ОК" hides itself
   auto& panel = screens.view;
-  TLanLink link(timers, UnusedPort());
-  int linkUps = 0, failures = 0;
+  std::string address = failure.address;
+  QTcpServer decoy;
+  int ownPort = UnusedPort();
+  if (const std::size_t at = address.find("{port}"); at != std::string::npos) {
+    address.replace(at, 6, std::to_string(UnusedPort()));
+    ASSERT_TRUE(decoy.listen(QHostAddress::Any, 0));
+    ownPort = decoy.serverPort();
+  }
+  panel.fieldText = address;
+  TLanLink link(timers, ownPort);
+  int linkUps = 0;
+  std::vector<TLinkEventKind> events;
   link.onLinkEstablished = [&] { ++linkUps; };
-  screens.Attach(link, &failures);
+  link.onEvent = [&](const TLinkEvent& event) {
+    events.push_back(event.kind);
+    screens.flow.LinkEvent(event);
+  };
 
-  const std::string address = GetParam().address;
   link.ConnectToServer(address);
   EXPECT_EQ(link.serverAddress, address);
-  ASSERT_TRUE(ProcessUntil([&] { return failures > 0; }));
-  EXPECT_EQ(screen.promptText, kServerNotFoundText);
+  ASSERT_TRUE(ProcessUntil([&] { return !events.empty(); }));
+  EXPECT_EQ(events, std::vector<TLinkEventKind>{failure.kind});
+  EXPECT_EQ(screen.promptText, failure.text);
   EXPECT_EQ(screen.promptColour, clRed);
-  EXPECT_EQ(panel.centres, 0) << "the text starts where the prompt started";
+  if (failure.kind == leConnectFailed)
+    EXPECT_EQ(panel.centres, 0) << "the program's own text starts where the prompt started";
+  else
+    EXPECT_GE(panel.centres, 1) << "the named failures are centred";
   EXPECT_FALSE(screen.screenButtons[btnPanelMid].visible);
   EXPECT_FALSE(link.ClientConnecting());
   EXPECT_FALSE(timers.HasTimer(tagConnectLimit));
@@ -525,17 +562,78 @@ TEST_P(FailedAttemptTest, RedTextThenThePromptComesBack) {
   EXPECT_EQ(screen.promptColour, clBlack);
   EXPECT_TRUE(screen.screenButtons[btnPanelMid].visible);
   EXPECT_FALSE(timers.HasTimer(tagRestorePrompt));
-  EXPECT_EQ(failures, 1);
+  ProcessFor(kSettleMs);
+  EXPECT_EQ(events.size(), 1u);
   EXPECT_EQ(linkUps, 0);
+  EXPECT_FALSE(decoy.hasPendingConnections()) << "the typed port was not used";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, FailedAttemptTest,
-    ::testing::Values(TFailureCase{"Refused", "127.0.0.1"},
-                      TFailureCase{"RefusedIPv6", "::1"},
-                      TFailureCase{"NameDoesNotResolve", "no-such-host.invalid"},
-                      TFailureCase{"NoSuchInterface", "fe80::1%no-such-if"}),
+    ::testing::Values(
+        TFailureCase{"Refused", "127.0.0.1", leConnectionRefused, kConnectionRefusedText},
+        TFailureCase{"RefusedIPv6", "::1", leConnectionRefused, kConnectionRefusedText},
+        TFailureCase{"RefusedWithItsOwnPort", "127.0.0.1:{port}", leConnectionRefused,
+                     kConnectionRefusedText},
+        TFailureCase{"RefusedIPv6WithItsOwnPort", "[::1]:{port}", leConnectionRefused,
+                     kConnectionRefusedText},
+        TFailureCase{"NameDoesNotResolve", "no-such-host.invalid", leHostNotFound,
+                     kHostNotFoundText},
+        TFailureCase{"NameWithPortDoesNotResolve", "no-such-host.invalid:2804", leHostNotFound,
+                     kHostNotFoundText},
+        // The system turns an unknown scope down as it turns down a port.
+        TFailureCase{"NoSuchInterface", "fe80::1%no-such-if", leConnectionRefused,
+                     kConnectionRefusedText},
+        TFailureCase{"PortOutOfRange", "127.0.0.1:65536", leBadAddress, kBadAddressText},
+        TFailureCase{"UnclosedBracket", "[::1:2804", leBadAddress, kBadAddressText}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Each error of the socket as the attempt's failure it reports; errors
+// that a loopback network cannot be made to raise are checked here.
+TEST(LanFailureKinds, SocketErrorsMapToTheirOwnEvents) {
+  const struct {
+    QAbstractSocket::SocketError error;
+    TLinkEventKind kind;
+  } rows[] = {
+      {QAbstractSocket::HostNotFoundError, leHostNotFound},
+      {QAbstractSocket::ConnectionRefusedError, leConnectionRefused},
+      {QAbstractSocket::SocketTimeoutError, leConnectTimeout},
+      {QAbstractSocket::NetworkError, leNetworkUnreachable},
+      {QAbstractSocket::RemoteHostClosedError, leConnectFailed},
+      {QAbstractSocket::SocketAccessError, leConnectFailed},
+      {QAbstractSocket::UnsupportedSocketOperationError, leConnectFailed},
+      {QAbstractSocket::UnknownSocketError, leConnectFailed},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(TLanLink::ConnectFailureKind(row.error), row.kind) << row.error;
+    EXPECT_TRUE(IsConnectFailure(row.kind));
+  }
+}
+
+// Every failure on the address screen in its own words; the unnamed ones
+// in the program's first text. The screens tell them apart by the event.
+TEST(LanFailureKinds, EachFailureHasItsOwnText) {
+  TVirtualTimers timers;
+  TLinkScreens screens(timers);
+  screens.screen.screenState = ssLanEnterHost;
+  screens.screen.panelShown = true;
+  const struct {
+    TLinkEventKind kind;
+    const char* text;
+  } rows[] = {
+      {leHostNotFound, kHostNotFoundText},         {leConnectionRefused, kConnectionRefusedText},
+      {leConnectTimeout, kConnectTimeoutText},     {leNetworkUnreachable, kNetworkUnreachableText},
+      {leBadAddress, kBadAddressText},             {leConnectFailed, kServerNotFoundText},
+  };
+  std::vector<std::string> texts;
+  for (const auto& row : rows) {
+    screens.flow.LinkEvent(TLinkEvent{row.kind, 0, {}});
+    EXPECT_EQ(screens.screen.promptText, row.text) << row.kind;
+    EXPECT_EQ(screens.screen.promptColour, clRed) << row.kind;
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), row.text), 0) << row.text;
+    texts.push_back(row.text);
+  }
+}
 
 // The connection limit, on the virtual clock: a look-up still running when
 // it passes fails like any other attempt, and a late answer starts nothing.
@@ -560,7 +658,7 @@ TEST_F(LanLinkTest, AttemptPastTheLimitFailsAndStaysDead) {
   timers.Advance(1);
   EXPECT_FALSE(link.ClientConnecting());
   EXPECT_EQ(failures, 1);
-  EXPECT_EQ(screen.promptText, kServerNotFoundText);
+  EXPECT_EQ(screen.promptText, kConnectTimeoutText);
   EXPECT_EQ(screen.promptColour, clRed);
 
   ProcessFor(kSettleMs);

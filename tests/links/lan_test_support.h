@@ -37,8 +37,9 @@ struct TLinkScreens {
     void CopyBoardToWindow() override {}
     // Every re-centring of the texts places the fields anew.
     void FieldsChanged() override { ++centres; }
-    std::string FieldText() const override { return {}; }
-    void SetFieldText(const std::string&) override {}
+    std::string FieldText() const override { return fieldText; }
+    void SetFieldText(const std::string& text) override { fieldText = text; }
+    std::string fieldText;
     int paints = 0, centres = 0;
   };
 
@@ -46,7 +47,7 @@ struct TLinkScreens {
   // The link's events go to the flow; failed attempts are counted.
   void Attach(TLanLink& link, int* failures = nullptr) {
     link.onEvent = [this, failures](const TLinkEvent& event) {
-      if (failures && event.kind == leConnectFailed) ++*failures;
+      if (failures && IsConnectFailure(event.kind)) ++*failures;
       flow.LinkEvent(event);
     };
   }
@@ -81,7 +82,7 @@ struct TLanCopy {
     link.onOpponentMessage = [this](const std::string& message) { copy.Receive(message); };
     link.onLinkLost = [this] { copy.match.LinkLost(); };
     link.onEvent = [this](const TLinkEvent& event) {
-      if (event.kind == leConnectFailed) ++failures;
+      if (IsConnectFailure(event.kind)) ++failures;
       copy.flow.LinkEvent(event);
     };
     copy.match.playerName = name;

@@ -62,6 +62,7 @@ class ScriptedPeer : public ::testing::Test {
   void Connect() {
     link.closed = false;
     copy.LinkEstablished();
+    copy.Receive("ver100");  // the peer is a Zervik
     Settle();
   }
   // The copy picks black first; the peer confirms and picks white.

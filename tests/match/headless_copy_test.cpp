@@ -108,6 +108,8 @@ TEST(HeadlessTimers, TwoCopiesOnOneClockDoNotFreeEachOthersTimers) {
     THeadlessCopy second(linkB, linkB, clock, b);
     first.LinkEstablished();
     second.LinkEstablished();
+    first.Receive("ver100");
+    second.Receive("ver100");
     // One copy ends its match: only its own link watch stops.
     second.Receive("ext");
     clock.Advance(20000);
@@ -127,6 +129,7 @@ TEST(HeadlessTimers, TimeScaleStretchesEveryInterval) {
   fast.timeScale = 0.01;
   THeadlessCopy copy(link, link, clock, fast);
   copy.LinkEstablished();
+  copy.Receive("ver100");
   clock.Advance(200);  // 20000 ms at a hundredth
   EXPECT_EQ(std::count(link.sent.begin(), link.sent.end(), "oks"), 1);
   clock.Advance(80);  // the 8000 ms answer timer

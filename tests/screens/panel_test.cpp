@@ -42,10 +42,11 @@ TEST_F(PanelTest, FirstPanelGrowsFromNothingWithoutAClosingPhase) {
 }
 
 // Main menu -> LAN menu -> "Сервер": the old 240 x 100 panel shrinks over
-// ten ticks, the 240 x 110 waiting screen is laid out on the eleventh,
-// grows over nine, and only on the twenty-first does its opening action
-// (listening) run.
+// ten ticks, the 240 x 110 waiting screen (of a machine without an address
+// to show) is laid out on the eleventh, grows over nine, and only on the
+// twenty-first does its opening action (listening) run.
 TEST_F(PanelTest, TransitionRunsTwentyOneTicksAndNoFrameExceedsThePanel) {
+  program->lan.localAddresses = nullptr;
   OpenScreen(ssLanMenu);
   const TRect oldRect = panel().panelRect;
   std::vector<std::pair<int, TRect>> frames;  // (tick, frame)

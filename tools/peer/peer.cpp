@@ -86,7 +86,7 @@ TPeer::TPeer(const TPeerOptions& options, std::ostream& out, std::ostream& err,
   link.onLinkLost = [this] { copy.match.LinkLost(); };
   link.onEvent = [this](const TLinkEvent& event) {
     copy.flow.LinkEvent(event);
-    if (event.kind == leConnectFailed)
+    if (IsConnectFailure(event.kind))
       Finish(1, "could not connect to " + Describe(this->options.server));
   };
 
