@@ -166,6 +166,10 @@ struct THeadlessCopy::TParts {
     void ConnectToServer(const std::string& address) override {
       if (owner) owner->ConnectToServer(address);
     }
+    std::vector<std::string> ServerAddresses() const override {
+      return owner ? owner->ServerAddresses() : std::vector<std::string>{};
+    }
+    int ServerPort() const override { return owner ? owner->ServerPort() : 0; }
     void ChooseDefaultModemPort() override {
       if (owner) owner->ChooseDefaultModemPort();
     }

@@ -656,9 +656,9 @@ void TScreenFlow::DrawFrame() {
   // Kept inside the panel: steps of a twentieth of a size that is no
   // multiple of five add up with a rounding error, and a frame a pixel
   // past the panel would leave its outline on the board.
-  const TRect frame{std::max(Trunc(animLeft), panelRect.left), std::max(Trunc(animTop), panelRect.top),
-                    std::min(Trunc(animRight), panelRect.right),
-                    std::min(Trunc(animBottom), panelRect.bottom)};
+  const TRect frame{
+      std::max(Trunc(animLeft), panelRect.left), std::max(Trunc(animTop), panelRect.top),
+      std::min(Trunc(animRight), panelRect.right), std::min(Trunc(animBottom), panelRect.bottom)};
   view.DrawPanelFrame(panelRect, frame);
 }
 
@@ -773,7 +773,8 @@ void TScreenFlow::FinishOpening() {
   if (!openingNotice.empty()) {
     const std::string notice = std::move(openingNotice);
     openingNotice.clear();
-    if (screen.screenState == noticeScreen) {
+    // A screen without a prompt (the main menu) has no place for it.
+    if (screen.screenState == noticeScreen && !PromptOf(noticeScreen).empty()) {
       if (screen.screenState == ssLanEnterHost) {
         // As after a failed attempt: "ОК" comes back with the prompt.
         confirmFollowsField = false;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/base/text_encoding.h"
+#include "protocol/server_address.h"
 #include "platform/base/virtual_timers.h"
 #include "tests/links/lan_test_support.h"
 
@@ -621,9 +622,9 @@ TEST(LanFailureKinds, EachFailureHasItsOwnText) {
     TLinkEventKind kind;
     const char* text;
   } rows[] = {
-      {leHostNotFound, kHostNotFoundText},         {leConnectionRefused, kConnectionRefusedText},
-      {leConnectTimeout, kConnectTimeoutText},     {leNetworkUnreachable, kNetworkUnreachableText},
-      {leBadAddress, kBadAddressText},             {leConnectFailed, kServerNotFoundText},
+      {leHostNotFound, kHostNotFoundText},     {leConnectionRefused, kConnectionRefusedText},
+      {leConnectTimeout, kConnectTimeoutText}, {leNetworkUnreachable, kNetworkUnreachableText},
+      {leBadAddress, kBadAddressText},         {leConnectFailed, kServerNotFoundText},
   };
   std::vector<std::string> texts;
   for (const auto& row : rows) {
@@ -666,6 +667,131 @@ TEST_F(LanLinkTest, AttemptPastTheLimitFailsAndStaysDead) {
   EXPECT_FALSE(link.ClientActive());
   timers.Advance(kRestorePromptMs);
   EXPECT_EQ(screen.promptText, kHostPromptText);
+}
+
+// A program at the other end that speaks no Zervik: ten seconds after
+// link-up without a "ver" the copy closes the connection and goes back to
+// where it made it, saying why. The copy runs on the virtual clock; the
+// stranger is a raw socket that never frames a message.
+class StrangerTest : public LanLinkTest {
+ protected:
+  StrangerTest()
+      : lan(clock, 0), modem(modemSettings, clock), link(lan, modem), copy(link, link, clock) {
+    copy.SetLinkActions(&link);
+    lan.localAddresses = nullptr;
+    lan.onLinkEstablished = [this] {
+      ++linkUps;
+      copy.LinkEstablished();
+    };
+    lan.onOpponentMessage = [this](const std::string& message) { copy.Receive(message); };
+    lan.onLinkLost = [this] { copy.match.LinkLost(); };
+    lan.onEvent = [this](const TLinkEvent& event) { copy.flow.LinkEvent(event); };
+    copy.match.playerName = "Игрок";
+  }
+  void Settle() {
+    for (int i = 0; i < 100 * kPanelTickMs && copy.screen.panelInTransition; ++i) clock.Advance(1);
+    ASSERT_FALSE(copy.screen.panelInTransition);
+  }
+  void Open(int state) {
+    copy.screen.screenState = state;
+    copy.flow.OpenDialogPanel();
+    Settle();
+  }
+  // The watch runs out; the copy closes the link and its panel goes back.
+  void WatchRunsOut() {
+    Settle();
+    ASSERT_EQ(copy.screen.screenState, ssPlayerSetup);
+    ASSERT_TRUE(copy.match.linkUp);
+    clock.Advance(kVersionWatchMs);
+    EXPECT_EQ(copy.match.endReason, meNotZervik);
+    Settle();
+  }
+
+  TVirtualTimers clock;
+  TLanLink lan;
+  TSettings modemSettings;
+  TModemLink modem;
+  TActiveLink link;
+  THeadlessCopy copy;
+  int linkUps = 0;
+};
+
+TEST_F(StrangerTest, ClientGoesBackToTheAddressScreen) {
+  QTcpServer stranger;
+  ASSERT_TRUE(stranger.listen(QHostAddress::LocalHost, 0));
+  QTcpSocket* accepted = nullptr;
+  QByteArray heard;
+  QObject::connect(&stranger, &QTcpServer::newConnection, [&] {
+    accepted = stranger.nextPendingConnection();
+    QObject::connect(accepted, &QTcpSocket::readyRead, [&] { heard += accepted->readAll(); });
+  });
+  const std::string typed = "127.0.0.1:" + std::to_string(stranger.serverPort());
+  copy.settings.serverAddress = typed;
+  Open(ssLanEnterHost);
+  copy.flow.FieldEntered();
+  ASSERT_TRUE(ProcessUntil([&] { return linkUps == 1 && accepted; }));
+  ASSERT_TRUE(ProcessUntil([&] { return heard.contains("ver100::>"); }));
+
+  WatchRunsOut();
+  EXPECT_TRUE(ProcessUntil([&] { return accepted->state() == QAbstractSocket::UnconnectedState; }))
+      << "the connection to the stranger was not closed";
+  EXPECT_FALSE(lan.ClientActive());
+  EXPECT_EQ(copy.screen.screenState, ssLanEnterHost);
+  EXPECT_EQ(copy.screen.promptText, kNotZervikText);
+  EXPECT_EQ(copy.nameField, typed);
+  clock.Advance(kReturnNoticeMs);
+  EXPECT_EQ(copy.screen.promptText, kHostPromptText);
+  EXPECT_TRUE(copy.screen.screenButtons[btnPanelMid].visible);
+}
+
+TEST_F(StrangerTest, ServerWaitsAgainForARealOpponent) {
+  Open(ssLanWaitClient);
+  ASSERT_TRUE(lan.ServerActive());
+  const quint16 port = static_cast<quint16>(lan.ListeningPort());
+  QTcpSocket stranger;
+  stranger.connectToHost(QHostAddress::LocalHost, port);
+  ASSERT_TRUE(ProcessUntil([&] { return linkUps == 1; }));
+  stranger.write("HELLO\r\n");  // no frame, no version
+
+  WatchRunsOut();
+  EXPECT_TRUE(ProcessUntil([&] { return stranger.state() == QAbstractSocket::UnconnectedState; }))
+      << "the connection of the stranger was not closed";
+  EXPECT_EQ(copy.screen.screenState, ssLanWaitClient);
+  EXPECT_EQ(copy.screen.promptText, kNotZervikText);
+  ASSERT_TRUE(lan.ServerActive()) << "listening anew";
+
+  // The next one to come is taken.
+  QTcpSocket next;
+  next.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(lan.ListeningPort()));
+  EXPECT_TRUE(ProcessUntil([&] { return linkUps == 2; }));
+}
+
+// The addresses the waiting server shows are this machine's own, of
+// interfaces that are up, and of use to another machine: no loopback, no
+// link-local (which needs a scope the other machine cannot know), each
+// once, readable by the other player's address field.
+TEST_F(LanLinkTest, LocalAddressesAreOnesAnotherMachineCanUse) {
+  std::vector<QHostAddress> own;
+  for (const QNetworkInterface& face : QNetworkInterface::allInterfaces())
+    if (face.flags() & QNetworkInterface::IsUp)
+      for (const QNetworkAddressEntry& entry : face.addressEntries()) own.push_back(entry.ip());
+  const std::vector<std::string> addresses = TLanLink::LocalAddresses();
+  for (const std::string& text : addresses) {
+    const QHostAddress ip(QString::fromStdString(text));
+    ASSERT_FALSE(ip.isNull()) << text;
+    EXPECT_FALSE(ip.isLoopback()) << text;
+    EXPECT_FALSE(ip.isLinkLocal()) << text;
+    EXPECT_TRUE(ip.scopeId().isEmpty()) << text;
+    EXPECT_TRUE(std::any_of(own.begin(), own.end(), [&](const QHostAddress& o) {
+      return o.isEqual(ip, QHostAddress::StrictConversion);
+    })) << text;
+    EXPECT_EQ(std::count(addresses.begin(), addresses.end(), text), 1) << text;
+    const std::optional<TServerAddress> read =
+        ParseServerAddress(FormatServerAddress(text, 2804), 1);
+    ASSERT_TRUE(read) << text;
+    EXPECT_EQ(read->host, text);
+    EXPECT_EQ(read->port, 2804);
+  }
 }
 
 // On any other screen a failed attempt shows nothing.
