@@ -117,12 +117,19 @@ TEST_F(SkinWindowTest, OkAppliesSetBoardAndCoordinates) {
   Choose(form2->lb2, "Green");
   form2->FormMouseDown(Qt::LeftButton, form2->checkBoxX + 5, 205);
   EXPECT_FALSE(form2->drawCoordinatesChoice);
+  // The hint box under it turns only the hints off.
+  ASSERT_TRUE(form2->moveHintsChoice);
+  form2->FormMouseDown(Qt::LeftButton, form2->hintBoxX + 5, form2->hintBoxY + 5);
+  EXPECT_FALSE(form2->moveHintsChoice);
+  EXPECT_FALSE(form2->drawCoordinatesChoice);
   Press(0);
 
   EXPECT_FALSE(form2->isVisible());
   EXPECT_EQ(form->settings.pieceSetName, "Modern");
   EXPECT_EQ(form->settings.boardName, "Green");
   EXPECT_FALSE(form->settings.drawCoordinates);
+  EXPECT_FALSE(form->settings.showMoveTargets);
+  EXPECT_FALSE(form->game.showMoveTargets);
   EXPECT_EQ(form->size(), QSize(715, 508));
   // The new board and the new pieces are on the window at once.
   const int kingX = form->game.SquareLeft(5);
@@ -139,6 +146,7 @@ TEST_F(SkinWindowTest, CancelChangesNothing) {
   Choose(form2->lb, "Modern");
   Choose(form2->lb2, "Green");
   form2->FormMouseDown(Qt::LeftButton, form2->checkBoxX + 5, 205);
+  form2->FormMouseDown(Qt::LeftButton, form2->hintBoxX + 5, form2->hintBoxY + 5);
   Press(1);
 
   EXPECT_FALSE(form2->isVisible());
@@ -147,6 +155,8 @@ TEST_F(SkinWindowTest, CancelChangesNothing) {
   // Shown again, it starts from the stored choices.
   Open(0);
   EXPECT_TRUE(form2->drawCoordinatesChoice);
+  EXPECT_TRUE(form2->moveHintsChoice);
+  EXPECT_TRUE(form->game.showMoveTargets);
   EXPECT_EQ(form2->lb->currentItem()->text(), "Classic");
 }
 
