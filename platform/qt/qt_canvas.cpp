@@ -5,7 +5,10 @@
 #include <QFontMetrics>
 #include <QImageReader>
 #include <QPainter>
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstring>
 
 namespace zervik {
 
@@ -50,25 +53,323 @@ void TextOutAt(QPainter& painter, int x, int y, const QString& text) {
   painter.drawText(x, y + QFontMetrics(painter.font()).ascent(), text);
 }
 
-void CopyArea(QImage& target, const QImage& source, const TRect& area) {
-  if (area.IsEmpty() || target.isNull() || source.isNull()) return;
-  const QRect rect = ToQRect(area) & source.rect() & target.rect();
+// ---------------------------------------------------------------------------
+// Device pixels
+
+namespace {
+
+// 10 x 1.1 is 11.000000000000002 in binary: without some slack the right
+// edge of an area that ends exactly on a device pixel would take one more.
+constexpr qreal kSlack = 1e-6;
+
+qreal PainterRatio(const QPainter& painter) {
+  const QPaintDevice* device = painter.device();
+  if (!device) return 1.0;
+  // An image's own ratio: the paint device's is rounded to 1/65536.
+  if (device->devType() == QInternal::Image) return static_cast<const QImage*>(device)->devicePixelRatio();
+  return device->devicePixelRatio();
+}
+
+// The logical rectangle that maps exactly onto `device` pixels.
+QRectF LogicalOf(const QRect& device, qreal ratio) {
+  return QRectF(device.x() / ratio, device.y() / ratio, device.width() / ratio,
+                device.height() / ratio);
+}
+
+// Puts the `from` pixels of `picture` onto the same-sized `device` pixels
+// of `target` (RGB32 or premultiplied ARGB32): replacing them, or blended
+// by the picture's alpha. Whatever lies outside either image is left out.
+void PutPixels(QImage& target, const QRect& device, const QImage& picture, const QRect& from,
+               bool replace) {
+  const QImage source = picture.format() == QImage::Format_RGB32 ||
+                                picture.format() == QImage::Format_ARGB32_Premultiplied
+                            ? picture
+                            : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const QPoint offset = device.topLeft() - from.topLeft();  // target = source + offset
+  const QRect rect = device & target.rect() & (from & source.rect()).translated(offset);
   if (rect.isEmpty()) return;
+  const bool opaqueTarget = target.format() == QImage::Format_RGB32;
+  for (int y = rect.top(); y <= rect.bottom(); ++y) {
+    auto* out = reinterpret_cast<QRgb*>(target.scanLine(y)) + rect.left();
+    const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y - offset.y())) +
+                     (rect.left() - offset.x());
+    for (int x = 0; x < rect.width(); ++x) {
+      const QRgb s = in[x];
+      const int alpha = source.format() == QImage::Format_RGB32 ? 255 : qAlpha(s);
+      QRgb result;
+      if (replace || alpha == 255) {
+        result = source.format() == QImage::Format_RGB32 ? (s | 0xFF000000u) : s;
+      } else if (alpha == 0) {
+        continue;
+      } else {
+        // Premultiplied "source over": d = s + d * (1 - alpha).
+        const QRgb d = out[x];
+        result = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+          const int c = ((s >> shift) & 0xFF) + (((d >> shift) & 0xFF) * (255 - alpha) + 127) / 255;
+          result |= QRgb(std::min(c, 255)) << shift;
+        }
+      }
+      out[x] = opaqueTarget ? (result | 0xFF000000u) : result;
+    }
+  }
+}
+
+// Draws `picture` (or its part `from`) pixel for pixel onto `device` pixels
+// of the painter's surface, blended by its alpha (or replacing, in the
+// painter's Source mode). On an image surface the pixels are put there
+// directly: the raster engine's own copy through the painter's scale is
+// exact only where the ratio is a fraction binary arithmetic holds exactly.
+void Blit(QPainter& painter, const QRect& device, const QImage& picture, const QRect& from) {
+  QPaintDevice* surface = painter.device();
+  if (surface && surface->devType() == QInternal::Image && !painter.hasClipping() &&
+      painter.worldTransform().isIdentity()) {
+    auto* image = static_cast<QImage*>(surface);
+    if (image->format() == QImage::Format_RGB32 ||
+        image->format() == QImage::Format_ARGB32_Premultiplied) {
+      PutPixels(*image, device, picture, from,
+                painter.compositionMode() == QPainter::CompositionMode_Source);
+      return;
+    }
+  }
+  painter.drawImage(LogicalOf(device, PainterRatio(painter)), picture, QRectF(from));
+}
+
+// The pixels `clip` (device coordinates, inside `device`) of `picture`'s
+// part `from` stretched over `device`. Every pixel is computed from its own
+// place in the stretch alone, so a part computed on its own equals the same
+// pixels of the whole: one square of the board repainted matches the rest.
+// Smooth is bilinear on premultiplied colours (a masked piece's edge blends
+// instead of darkening); fast takes the nearest pixel.
+QImage Stretch(const QImage& picture, const QRect& from, const QRect& device, const QRect& clip,
+               Qt::TransformationMode mode) {
+  const QImage source = picture.format() == QImage::Format_ARGB32_Premultiplied ||
+                                picture.format() == QImage::Format_RGB32
+                            ? picture
+                            : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QImage out(clip.size(), QImage::Format_ARGB32_Premultiplied);
+  const qreal sx = qreal(from.width()) / device.width();
+  const qreal sy = qreal(from.height()) / device.height();
+  const int lastX = from.right();
+  const int lastY = from.bottom();
+  for (int y = 0; y < clip.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+    const qreal v = from.y() + (clip.y() + y - device.y() + 0.5) * sy - 0.5;
+    if (mode == Qt::FastTransformation) {
+      const int row = std::clamp(int(std::floor(v + 0.5)), from.y(), lastY);
+      const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(row));
+      for (int x = 0; x < clip.width(); ++x) {
+        const qreal u = from.x() + (clip.x() + x - device.x() + 0.5) * sx - 0.5;
+        line[x] = in[std::clamp(int(std::floor(u + 0.5)), from.x(), lastX)];
+      }
+      continue;
+    }
+    const int y0 = int(std::floor(v));
+    const int fy = std::clamp(int((v - y0) * 256), 0, 256);
+    const auto* in0 = reinterpret_cast<const QRgb*>(source.constScanLine(std::clamp(y0, from.y(), lastY)));
+    const auto* in1 = reinterpret_cast<const QRgb*>(source.constScanLine(std::clamp(y0 + 1, from.y(), lastY)));
+    for (int x = 0; x < clip.width(); ++x) {
+      const qreal u = from.x() + (clip.x() + x - device.x() + 0.5) * sx - 0.5;
+      const int x0 = int(std::floor(u));
+      const int fx = std::clamp(int((u - x0) * 256), 0, 256);
+      const int a = std::clamp(x0, from.x(), lastX);
+      const int b = std::clamp(x0 + 1, from.x(), lastX);
+      const QRgb p00 = in0[a], p01 = in0[b], p10 = in1[a], p11 = in1[b];
+      // Each channel: (top row mixed by fx) and (bottom row) mixed by fy.
+      QRgb result = 0;
+      for (int shift = 0; shift < 32; shift += 8) {
+        const int c00 = (p00 >> shift) & 0xFF, c01 = (p01 >> shift) & 0xFF;
+        const int c10 = (p10 >> shift) & 0xFF, c11 = (p11 >> shift) & 0xFF;
+        const int top = c00 * (256 - fx) + c01 * fx;
+        const int bottom = c10 * (256 - fx) + c11 * fx;
+        const int c = (top * (256 - fy) + bottom * fy + (1 << 15)) >> 16;
+        result |= QRgb(std::min(c, 255)) << shift;
+      }
+      line[x] = result;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+QRect DeviceRect(const TRect& area, qreal ratio) {
+  if (area.IsEmpty()) return QRect();
+  const int left = int(std::floor(area.left * ratio + kSlack));
+  const int top = int(std::floor(area.top * ratio + kSlack));
+  const int right = int(std::ceil(area.right * ratio - kSlack));
+  const int bottom = int(std::ceil(area.bottom * ratio - kSlack));
+  return QRect(left, top, right - left, bottom - top);
+}
+
+QSize LogicalSize(const QImage& image) {
+  if (image.isNull()) return QSize(0, 0);
+  const qreal ratio = image.devicePixelRatio();
+  return QSize(int(std::floor(image.width() / ratio + kSlack)),
+               int(std::floor(image.height() / ratio + kSlack)));
+}
+
+QRect RepaintRect(const TRect& area, qreal ratio) {
+  const QRect rect = ToQRect(area);
+  if (ratio == std::floor(ratio)) return rect;
+  return rect.adjusted(-1, -1, 1, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Surfaces
+
+QImage MakeSurface(int width, int height, TColor fill, qreal ratio) {
+  const qreal r = ratio > 0 ? ratio : 1.0;
+  const QRect device = DeviceRect(TRect{0, 0, std::max(width, 1), std::max(height, 1)}, r);
+  QImage surface(device.size(), QImage::Format_RGB32);
+  surface.setDevicePixelRatio(r);
+  surface.fill(ToQColor(fill));
+  return surface;
+}
+
+namespace {
+
+// Copies the `from` pixels of `source` to the same-sized rectangle at `to`
+// of `target`, as they are (no blending); what lies outside either image is
+// left out.
+void CopyPixels(QImage& target, const QPoint& to, const QImage& source, const QRect& from) {
+  const QPoint offset = to - from.topLeft();  // target point = source point + offset
+  const QRect rect = QRect(to, from.size()) & target.rect() & source.rect().translated(offset);
+  if (rect.isEmpty()) return;
+  if (source.format() == target.format() && source.depth() == 32) {
+    const std::size_t bytes = std::size_t(rect.width()) * 4;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+      std::memcpy(target.scanLine(y) + rect.left() * 4,
+                  source.constScanLine(y - offset.y()) + (rect.left() - offset.x()) * 4, bytes);
+    return;
+  }
   QPainter painter(&target);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.drawImage(rect.topLeft(), source, rect);
+  Blit(painter, rect, source, rect.translated(-offset));
+}
+
+// Puts `picture`, whose logical place is `place`, onto `target` as it is:
+// pixel for pixel when the densities agree, else stretched smoothly.
+void Replace(QImage& target, const TRect& place, const QImage& picture, const QRect& from) {
+  const qreal ratio = RatioOf(target);
+  const QRect device = DeviceRect(place, ratio);
+  if (RatioOf(picture) == ratio) {
+    CopyPixels(target, device.topLeft(), picture, from);
+    return;
+  }
+  const QRect clip = device & target.rect();
+  if (clip.isEmpty() || (from & picture.rect()).isEmpty()) return;
+  QPainter painter(&target);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  const QImage part = Stretch(picture, from & picture.rect(), device, clip, Qt::SmoothTransformation);
+  Blit(painter, clip, part, part.rect());
+}
+
+}  // namespace
+
+void CopyArea(QImage& target, const QImage& source, const TRect& area) {
+  if (area.IsEmpty() || target.isNull() || source.isNull()) return;
+  Replace(target, area, source, DeviceRect(area, RatioOf(source)));
 }
 
 void FillArea(QImage& target, const TRect& area, TColor colour) {
   if (area.IsEmpty() || target.isNull()) return;
   QPainter painter(&target);
-  painter.fillRect(ToQRect(area), ToQColor(colour));
+  FillRect(painter, area, ToQColor(colour));
 }
 
-QImage MakeSurface(int width, int height, TColor fill) {
-  QImage surface(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
-  surface.fill(ToQColor(fill));
-  return surface;
+QImage CopyOut(const QImage& source, const TRect& area) {
+  if (source.isNull() || area.IsEmpty()) return QImage();
+  QImage part = source.copy(DeviceRect(area, RatioOf(source)));
+  part.setDevicePixelRatio(RatioOf(source));
+  return part;
+}
+
+void PutArea(QImage& target, const QImage& picture, int x, int y) {
+  if (target.isNull() || picture.isNull()) return;
+  const QSize size = LogicalSize(picture);
+  Replace(target, TRect{x, y, x + size.width(), y + size.height()}, picture, picture.rect());
+}
+
+void ShowArea(QPainter& painter, const QImage& surface, const QRect& area) {
+  if (surface.isNull() || area.isEmpty()) return;
+  const qreal ratio = RatioOf(surface);
+  // The surface is drawn whole from the widget's origin, which maps onto a
+  // device pixel at any ratio, and clipped to the device pixels of `area`:
+  // a copy that started at a fractional place could be a pixel off.
+  painter.save();
+  painter.setClipRect(LogicalOf(DeviceRect(ToTRect(area), ratio), ratio), Qt::IntersectClip);
+  painter.drawImage(QPointF(0, 0), surface);
+  painter.restore();
+}
+
+// ---------------------------------------------------------------------------
+// Drawing with a painter
+
+void FillRect(QPainter& painter, const TRect& area, const QColor& colour) {
+  if (area.IsEmpty()) return;
+  const qreal ratio = PainterRatio(painter);
+  painter.fillRect(LogicalOf(DeviceRect(area, ratio), ratio), colour);
+}
+
+void OutlineRect(QPainter& painter, const TRect& area, const QColor& colour) {
+  if (area.IsEmpty()) return;
+  const TRect& a = area;
+  FillRect(painter, TRect{a.left, a.top, a.right, a.top + 1}, colour);
+  FillRect(painter, TRect{a.left, a.bottom - 1, a.right, a.bottom}, colour);
+  FillRect(painter, TRect{a.left, a.top, a.left + 1, a.bottom}, colour);
+  FillRect(painter, TRect{a.right - 1, a.top, a.right, a.bottom}, colour);
+}
+
+void DrawPicture(QPainter& painter, int x, int y, const QImage& picture) {
+  if (picture.isNull()) return;
+  const QSize size = LogicalSize(picture);
+  const TRect place{x, y, x + size.width(), y + size.height()};
+  const qreal ratio = PainterRatio(painter);
+  if (RatioOf(picture) == ratio) {
+    // Made for this density: copied from the first device pixel of its
+    // place, even where rounding makes the place a pixel larger.
+    const QRect device = DeviceRect(place, ratio);
+    Blit(painter, QRect(device.topLeft(), picture.size()), picture, picture.rect());
+    return;
+  }
+  DrawPicture(painter, place, picture);
+}
+
+void DrawPicture(QPainter& painter, const TRect& place, const QImage& picture, const QRect& source,
+                 Qt::TransformationMode mode) {
+  if (picture.isNull() || place.IsEmpty()) return;
+  const QRect from = source.isNull() ? picture.rect() : source & picture.rect();
+  if (from.isEmpty()) return;
+  const QRect device = DeviceRect(place, PainterRatio(painter));
+  if (device.size() == from.size()) {
+    Blit(painter, device, picture, from);
+    return;
+  }
+  const QImage part = Stretch(picture, from, device, device, mode);
+  Blit(painter, device, part, part.rect());
+}
+
+void DrawPicturePart(QPainter& painter, const TRect& place, const QImage& picture, const TRect& clip) {
+  if (picture.isNull() || place.IsEmpty()) return;
+  const qreal ratio = PainterRatio(painter);
+  const QRect device = DeviceRect(place, ratio);
+  const QRect part = device & DeviceRect(clip, ratio);
+  if (part.isEmpty()) return;
+  if (device.size() == picture.size()) {
+    Blit(painter, part, picture, part.translated(-device.topLeft()));
+    return;
+  }
+  const QImage pixels = Stretch(picture, picture.rect(), device, part, Qt::SmoothTransformation);
+  Blit(painter, part, pixels, pixels.rect());
+}
+
+QImage PictureAt(const QImage& picture, qreal ratio) {
+  if (picture.isNull() || ratio == 1.0) return picture;
+  const QRect device = DeviceRect(TRect{0, 0, picture.width(), picture.height()}, ratio);
+  QImage scaled = Stretch(picture, picture.rect(), device, device, Qt::SmoothTransformation);
+  scaled.setDevicePixelRatio(ratio);
+  return scaled;
 }
 
 namespace {
@@ -98,6 +399,7 @@ TBitmapResult LoadBitmapResource(const QString& resourcePath) {
 }
 
 void TPiecePicture::Assign(const QImage& picture) {
+  scaled_.clear();
   if (picture.isNull()) {
     image_ = QImage();
     return;
@@ -112,9 +414,49 @@ void TPiecePicture::Assign(const QImage& picture) {
   image_ = argb.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+void TPiecePicture::Clear() {
+  image_ = QImage();
+  scaled_.clear();
+}
+
+const QImage& TPiecePicture::ImageFor(QSize deviceSize, qreal ratio) const {
+  if (image_.isNull() || deviceSize == image_.size()) return image_;
+  for (const QImage& made : scaled_)
+    if (made.size() == deviceSize && made.devicePixelRatio() == ratio) return made;
+  // The mask first, then the scaling: the key colour is already clear, so
+  // it cannot bleed into the edge. The scaled mask is made whole again (a
+  // pixel at least half covered is the piece's, the rest transparent), as
+  // the file's own mask is: a piece is drawn again over itself whenever a
+  // neighbour moves, and a half-transparent edge would grow darker with
+  // every redraw. The colours keep their smooth scaling.
+  const QRect device(QPoint(0, 0), deviceSize);
+  QImage made = Stretch(image_, image_.rect(), device, device, Qt::SmoothTransformation);
+  for (int y = 0; y < made.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(made.scanLine(y));
+    for (int x = 0; x < made.width(); ++x) {
+      const int alpha = qAlpha(line[x]);
+      if (alpha < 128) {
+        line[x] = 0;
+      } else if (alpha < 255) {
+        const auto full = [alpha](int c) { return std::min(255, (c * 255 + alpha / 2) / alpha); };
+        line[x] = qRgba(full(qRed(line[x])), full(qGreen(line[x])), full(qBlue(line[x])), 255);
+      }
+    }
+  }
+  made.setDevicePixelRatio(ratio);
+  // A ratio change leaves the old sizes behind; a handful is plenty.
+  constexpr std::size_t kKept = 4;
+  if (scaled_.size() >= kKept) scaled_.erase(scaled_.begin());
+  scaled_.push_back(std::move(made));
+  return scaled_.back();
+}
+
 void TPiecePicture::DrawAt(QPainter& painter, int x, int y) const {
   if (image_.isNull()) return;
-  painter.drawImage(x, y, image_);
+  const qreal ratio = PainterRatio(painter);
+  const QRect device = DeviceRect(TRect{x, y, x + Width(), y + Height()}, ratio);
+  const QImage& picture = ImageFor(device.size(), ratio);
+  Blit(painter, device, picture, picture.rect());
 }
 
 }  // namespace zervik
