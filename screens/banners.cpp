@@ -17,7 +17,8 @@ void TBannerView::BannerStarted(const TBannerNotice& notice, int width, int heig
   // The full-size picture: the text in bold on the face, no visible border.
   const QFont bold = WindowFont(true);
   const QString shown = QString::fromStdString(notice.text);
-  form.bannerImage = MakeSurface(width, height, clPanelFace);
+  // At the window's density, so that the text is as sharp as the menu's.
+  form.bannerImage = form.MakeSurface(width, height, clPanelFace);
   QPainter painter(&form.bannerImage);
   painter.setFont(bold);
   painter.setPen(ToQColor(notice.textColour));
@@ -27,16 +28,18 @@ void TBannerView::BannerStarted(const TBannerNotice& notice, int width, int heig
 }
 
 void TBannerView::BannerFrame(int width, int height) {
-  // The full picture stretched into the frame and outlined.
+  // The full picture stretched into the frame and outlined, in device
+  // pixels: at full size the frame is the picture itself, text unscaled.
   if (width <= 0 || height <= 0) {
     form.bannerFrame = QImage();
   } else {
+    const qreal ratio = RatioOf(form.bannerImage);
+    const QSize device = DeviceRect(TRect{0, 0, width, height}, ratio).size();
     form.bannerFrame =
-        form.bannerImage.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        form.bannerImage.scaled(device, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    form.bannerFrame.setDevicePixelRatio(ratio);
     QPainter painter(&form.bannerFrame);
-    painter.setPen(ToQColor(clPanelBorder));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(0, 0, width - 1, height - 1);
+    OutlineRect(painter, TRect{0, 0, width, height}, ToQColor(clPanelBorder));
   }
   form.RedrawPieces(0);
 }
@@ -44,7 +47,7 @@ void TBannerView::BannerFrame(int width, int height) {
 void TBannerView::BannerEnded() {
   // The last frame is erased by a redraw with a 2 x 2 picture parked off
   // the canvas.
-  form.bannerFrame = MakeSurface(2, 2, clPanelFace);
+  form.bannerFrame = form.MakeSurface(2, 2, clPanelFace);
   form.RedrawPieces(0);
   form.previousSpriteRects[kBannerSlot] = form.spriteRects[kBannerSlot];
   form.bannerActive = false;

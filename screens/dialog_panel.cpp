@@ -11,17 +11,6 @@
 
 namespace zervik {
 
-namespace {
-
-// Outlines `r` the way a GDI rectangle does: the outline lies on the
-// rectangle's outermost pixels, right and bottom exclusive.
-void OutlineRect(QPainter& painter, const TRect& r) {
-  if (r.IsEmpty()) return;
-  painter.drawRect(r.left, r.top, r.right - r.left - 1, r.bottom - r.top - 1);
-}
-
-}  // namespace
-
 TDialogPanelView::TDialogPanelView(TForm1& form) : form(form) {}
 
 void TDialogPanelView::SetFlow(TScreenFlow& value) {
@@ -88,16 +77,17 @@ void TDialogPanelView::PaintPanel(bool copyToWindow) {
     //    repaint then draws no old body over the animation.
     const TRect body = flow->CurrentPanelRect();
     if (!body.IsEmpty()) {
-      painter.setPen(ToQColor(clPanelBorder));
-      painter.setBrush(ToQColor(clPanelFace));
-      OutlineRect(painter, body);
+      FillRect(painter, body, ToQColor(clPanelFace));
+      OutlineRect(painter, body, ToQColor(clPanelBorder));
     }
     const int th = TextHeight();
     // 2. The prompt, on an opaque face: a long one runs past the panel.
     if (flow->promptVisible) {
       const QString prompt = QString::fromStdString(screen.promptText);
-      painter.fillRect(flow->promptLeft, flow->promptTop, zervik::TextWidth(form.windowFont, prompt),
-                       th, ToQColor(clPanelFace));
+      FillRect(painter,
+               TRect{flow->promptLeft, flow->promptTop,
+                     flow->promptLeft + zervik::TextWidth(form.windowFont, prompt), flow->promptTop + th},
+               ToQColor(clPanelFace));
       painter.setPen(ToQColor(screen.promptColour));
       TextOutAt(painter, flow->promptLeft, flow->promptTop, prompt);
     }
@@ -112,20 +102,20 @@ void TDialogPanelView::PaintPanel(bool copyToWindow) {
     // 4. The tone/pulse switch with its glyph.
     if (flow->dialModeVisible) {
       const QString text = QString::fromStdString(flow->dialModeText);
-      painter.fillRect(flow->dialModeLeft, flow->dialModeTop,
-                       zervik::TextWidth(form.windowFont, text), th, ToQColor(clPanelFace));
+      FillRect(painter,
+               TRect{flow->dialModeLeft, flow->dialModeTop,
+                     flow->dialModeLeft + zervik::TextWidth(form.windowFont, text), flow->dialModeTop + th},
+               ToQColor(clPanelFace));
       painter.setPen(ToQColor(screen.promptColour));
       TextOutAt(painter, flow->dialModeLeft, flow->dialModeTop, text);
-      if (!form.toggleGlyphBitmap.isNull())
-        painter.drawImage(flow->dialModeLeft - form.toggleGlyphBitmap.width() - kDialModeGlyphGap,
-                          flow->dialModeTop + 2, form.toggleGlyphBitmap);
+      DrawPicture(painter, flow->dialModeLeft - form.toggleGlyphBitmap.width() - kDialModeGlyphGap,
+                  flow->dialModeTop + 2, form.toggleGlyphBitmap);
     }
     // 5. The visible panel buttons, captions centred on their faces.
     for (int i = btnPanelLow; i <= btnPanelTop; ++i) {
       const TScreenButton& button = screen.screenButtons[i];
       if (!button.visible) continue;
-      if (!form.buttonBitmap.isNull())
-        painter.drawImage(button.left, button.top, form.buttonBitmap);
+      DrawPicture(painter, button.left, button.top, form.buttonBitmap);
       const QString caption = QString::fromStdString(button.caption);
       painter.setPen(ToQColor(button.textColour));
       TextOutAt(painter,
@@ -142,14 +132,11 @@ void TDialogPanelView::PaintEditFieldPicture() {
   const QRect field = form.eip->geometry();
   QPainter painter(&form.boardCanvas);
   painter.setFont(form.windowFont);
-  const TRect outer{field.left(), field.top(), field.left() + field.width(),
-                    field.top() + field.height()};
-  painter.setPen(ToQColor(clPanelBorder));
-  painter.setBrush(QColor(255, 255, 255));
-  OutlineRect(painter, outer);
-  painter.setPen(ToQColor(clPanelFace));
-  OutlineRect(painter, TRect{outer.left + 1, outer.top + 1, outer.right - 1, outer.bottom - 1});
-  painter.setBrush(Qt::NoBrush);
+  const TRect outer = ToTRect(field);
+  FillRect(painter, outer, QColor(255, 255, 255));
+  OutlineRect(painter, outer, ToQColor(clPanelBorder));
+  OutlineRect(painter, TRect{outer.left + 1, outer.top + 1, outer.right - 1, outer.bottom - 1},
+              ToQColor(clPanelFace));
   const QString text = form.eip->text();
   if (zervik::TextWidth(form.windowFont, text) < field.width()) {
     painter.setPen(ToQColor(clBlack));
@@ -160,30 +147,29 @@ void TDialogPanelView::PaintEditFieldPicture() {
 // ---------------------------------------------------------------------------
 // The course
 
+// The course's pictures are kept at the canvas's density, every device
+// pixel of their rectangle, and put back pixel for pixel.
 void TDialogPanelView::KeepClosingPicture(const TRect& rect) {
-  panelImage = form.boardCanvas.isNull() ? MakeSurface(rect.right - rect.left, rect.bottom - rect.top)
-                                         : form.boardCanvas.copy(ToQRect(rect));
+  panelImage = form.boardCanvas.isNull()
+                   ? form.MakeSurface(rect.right - rect.left, rect.bottom - rect.top)
+                   : CopyOut(form.boardCanvas, rect);
 }
 
 void TDialogPanelView::KeepOpeningPicture(const TRect& rect, bool fieldPicture) {
-  panelBackground = form.boardCanvas.copy(ToQRect(rect));
+  panelBackground = CopyOut(form.boardCanvas, rect);
   PaintPanel(false);
   if (fieldPicture) PaintEditFieldPicture();
-  panelImage = form.boardCanvas.copy(ToQRect(rect));
+  panelImage = CopyOut(form.boardCanvas, rect);
 }
 
 void TDialogPanelView::DrawPanelFrame(const TRect& rect, const TRect& frame) {
-  {
+  PutArea(form.boardCanvas, panelBackground, rect.left, rect.top);
+  if (!frame.IsEmpty()) {
     QPainter painter(&form.boardCanvas);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(rect.left, rect.top, panelBackground);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (!frame.IsEmpty()) {
-      painter.drawImage(ToQRect(frame), panelImage);
-      painter.setPen(ToQColor(clPanelBorder));
-      painter.setBrush(Qt::NoBrush);
-      OutlineRect(painter, frame);
-    }
+    // Stretched as the panel grows or shrinks; at full size the picture
+    // fills its own pixels again, unscaled.
+    DrawPicture(painter, frame, panelImage, QRect(), Qt::FastTransformation);
+    OutlineRect(painter, frame, ToQColor(clPanelBorder));
   }
   if (frameDrawn) frameDrawn(frame);
   CopyBoardToWindow();
@@ -196,8 +182,9 @@ void TDialogPanelView::ClearPanel() {
 void TDialogPanelView::BoardReloaded() {
   if (!flow || !form.screen.panelShown) return;
   const TRect& rect = flow->panelRect;
-  panelBackground = form.boardCanvas.copy(rect.left, rect.top, static_cast<int>(flow->panelWidth),
-                                          static_cast<int>(flow->panelHeight));
+  panelBackground =
+      CopyOut(form.boardCanvas, TRect{rect.left, rect.top, rect.left + static_cast<int>(flow->panelWidth),
+                                      rect.top + static_cast<int>(flow->panelHeight)});
 }
 
 }  // namespace zervik

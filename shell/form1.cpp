@@ -17,6 +17,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QWindow>
 #include <ctime>
 
 #include "flow/screen_flow.h"
@@ -77,6 +78,9 @@ TForm1::TForm1(TForm1Options options, QWidget* parent)
   game.services.timers = &timers;
   game.services.btnDraw = &screen.screenButtons[btnDraw];
 
+  // The density of the screen the window will open on; showing it on
+  // another screen makes the surfaces again.
+  surfaceRatio_ = SurfaceRatioFor(devicePixelRatio());
   CreateControls();
   SetClientSize(kClientWidth, kClientHeight);
   FormCreate();
@@ -137,11 +141,34 @@ void TForm1::CreateControls() {
 void TForm1::SetClientSize(int width, int height) {
   setFixedSize(width, height);
   QImage buffer = MakeSurface(width, height, clPanelFace);
-  if (!windowBuffer.isNull()) {
-    QPainter painter(&buffer);
-    painter.drawImage(0, 0, windowBuffer);
-  }
+  if (!windowBuffer.isNull()) CopyArea(buffer, windowBuffer, TRect{0, 0, width, height});
   windowBuffer = buffer;
+}
+
+QImage TForm1::MakeSurface(int width, int height, TColor fill) const {
+  return zervik::MakeSurface(width, height, fill, surfaceRatio_);
+}
+
+void TForm1::AdoptScreenRatio() {
+  const qreal ratio = SurfaceRatioFor(devicePixelRatio());
+  if (ratio == surfaceRatio_) return;
+  surfaceRatio_ = ratio;
+  windowBuffer = MakeSurface(ClientWidth(), ClientHeight(), clPanelFace);
+  // Before the first activation there is nothing more: it makes the rest.
+  if (boardCanvas.isNull()) return;
+  // The board as a skin load leaves it (without reading the files again):
+  // new canvases, every piece, the panel's picture of the board under it.
+  // The pieces are drawn under an open panel too, which a skin load leaves
+  // for the panel's closing: here the board has not changed.
+  CreateBoardCanvases();
+  const bool panelShown = screen.panelShown;
+  screen.panelShown = false;
+  RedrawPieces(1);
+  screen.panelShown = panelShown;
+  if (seams.boardReloaded) seams.boardReloaded();
+  DrawWindowFrame(0);
+  if (seams.dialogPanel) seams.dialogPanel->PaintDialogPanel(true);
+  if (pmes->isVisible() && pmesCaption.isEmpty()) PaintPromotionChoice();
 }
 
 void TForm1::PlaceChatControls(int left, int mchatHeight) {
@@ -253,6 +280,14 @@ void TForm1::ComposeWindow() {
 
 void TForm1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  // The screen the window opened on decides the density; a move to another
+  // screen is followed as it happens. (A change of the ratio on the same
+  // screen is caught by the paint event.)
+  if (QWindow* window = windowHandle(); window && !watchingScreen_) {
+    connect(window, &QWindow::screenChanged, this, [this] { AdoptScreenRatio(); });
+    watchingScreen_ = true;
+  }
+  AdoptScreenRatio();
   // The platform's activation comes once, when the window first gets the
   // focus, before its first paint; the same holds here on every platform,
   // the offscreen one included.
@@ -265,9 +300,9 @@ void TForm1::showEvent(QShowEvent* event) {
 void TForm1::FormPaint() { update(); }
 
 void TForm1::paintEvent(QPaintEvent* event) {
+  AdoptScreenRatio();
   QPainter painter(this);
-  const QRect area = event->rect();
-  painter.drawImage(area.topLeft(), windowBuffer, area);
+  for (const QRect& area : event->region()) ShowArea(painter, windowBuffer, area);
 }
 
 void TForm1::FormClose() {
@@ -344,6 +379,11 @@ void TForm1::ShowPromotionChooser() {
   pmes->show();
   pmes->raise();
   ican->setGeometry(0, 0, pmes->width(), pmes->height());
+  PaintPromotionChoice();
+  ican->show();
+}
+
+void TForm1::PaintPromotionChoice() {
   icanPicture = MakeSurface(pmes->width(), pmes->height(), clPanelFace);
   {
     QPainter painter(&icanPicture);
@@ -352,8 +392,8 @@ void TForm1::ShowPromotionChooser() {
         {{3, 5}, {0, 70}, {2, 135}, {1, 200}}};
     for (const auto& [slot, x] : places) pieceBitmaps[slot].DrawAt(painter, x, 5);
   }
+  // The picture carries its density: the label shows it at its logical size.
   ican->setPixmap(QPixmap::fromImage(icanPicture));
-  ican->show();
 }
 
 void TForm1::HidePromotionChooser() {

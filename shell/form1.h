@@ -8,7 +8,9 @@
 // file, the timers and the skin folders. Everything it draws "on the
 // window" goes to `windowBuffer`, a window-sized back buffer that the paint
 // event copies to the screen in one block, so the drawing order below holds
-// exactly and nothing flickers.
+// exactly and nothing flickers. Every surface has the pixel density of the
+// screen the window is on (qt_canvas.h): the layout stays in logical pixels,
+// and a move to a screen of another density rebuilds the surfaces.
 #pragma once
 
 #include <QImage>
@@ -118,6 +120,7 @@ class TForm1 : public QWidget, public IGameView, public IRecordPanel {
   int buttonHeight = kButtonHeight;
 
   // ---- Off-screen drawing ----
+  // Every surface below is SurfaceRatio() times denser than its logical size.
   QImage windowBuffer;      // what the window shows
   QImage backgroundCanvas;  // the bare board, window-sized
   QImage boardCanvas;       // board, pieces, banner and panel
@@ -161,6 +164,19 @@ class TForm1 : public QWidget, public IGameView, public IRecordPanel {
   bool FormDestroy();
   void mchatChange();
 
+  // ---- Pixel density ----
+  // The device pixel ratio the surfaces are made for: the screen's (never
+  // below 1), taken again when the window moves to another screen.
+  qreal SurfaceRatio() const { return surfaceRatio_; }
+  // A blank surface of this window's kind: `width` x `height` logical
+  // pixels at SurfaceRatio().
+  QImage MakeSurface(int width, int height, TColor fill = clPanelFace) const;
+  // Takes the density of the screen under the window; when it changed,
+  // every surface is made again at the new one and the window is drawn
+  // afresh: board, pieces, frame, menu, an open panel and the promotion
+  // chooser.
+  void AdoptScreenRatio();
+
   // ---- Off-screen drawing ----
   void CreateBoardCanvases();
   void RedrawPieces(int mode) override;
@@ -186,6 +202,8 @@ class TForm1 : public QWidget, public IGameView, public IRecordPanel {
   void HidePromotionChooser() override;
   void PlayMoveSound() override;
   void icanMouseDown(Qt::MouseButton button, int X, int Y);
+  // Draws the four pieces of the chooser into `icanPicture` and shows it.
+  void PaintPromotionChoice();
 
   // ---- The skin and About window, modal ----
   void ShowSkinWindow(int mode);
@@ -229,6 +247,8 @@ class TForm1 : public QWidget, public IGameView, public IRecordPanel {
   void DrawMenuBar(QPainter& painter);
 
   TForm1Options options_;
+  qreal surfaceRatio_ = 1.0;
+  bool watchingScreen_ = false;
   TColor selectionColour_ = clBlack;
   bool hasLines_ = false;
   bool destroyed_ = false;

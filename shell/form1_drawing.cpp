@@ -28,7 +28,7 @@ void TForm1::DrawPiece(QImage& surface, int code, int x, int y) const {
 
 void TForm1::CopyBoardToWindow(const TRect& area) {
   CopyArea(windowBuffer, boardCanvas, area);
-  update(ToQRect(area));
+  update(RepaintRect(area, SurfaceRatio()));
 }
 
 void TForm1::CreateBoardCanvases() {
@@ -39,7 +39,7 @@ void TForm1::CreateBoardCanvases() {
   backgroundCanvas = MakeSurface(ClientWidth(), ClientHeight(), clPanelFace);
   if (!boardBitmap.isNull()) {
     QPainter painter(&backgroundCanvas);
-    painter.drawImage(left, top, boardBitmap);
+    DrawPicture(painter, left, top, boardBitmap);
   }
   CopyArea(boardCanvas, backgroundCanvas, boardRect);
   CopyBoardToWindow(boardRect);
@@ -63,8 +63,8 @@ void TForm1::RedrawPieces(int mode) {
   }
 
   // The banner is slot 33.
-  const int bannerWidth = bannerFrame.isNull() ? 0 : bannerFrame.width();
-  const int bannerHeight = bannerFrame.isNull() ? 0 : bannerFrame.height();
+  const int bannerWidth = LogicalSize(bannerFrame).width();
+  const int bannerHeight = LogicalSize(bannerFrame).height();
   if (bannerActive) {
     previousSpriteRects[kBannerSlot] = spriteRects[kBannerSlot];
     const int bx = game.spriteX[kBannerSlot];
@@ -111,19 +111,15 @@ void TForm1::RedrawPieces(int mode) {
   // The banner over every piece (a hidden one is parked outside the canvas).
   if (!bannerFrame.isNull()) {
     QPainter painter(&boardCanvas);
-    painter.drawImage(bx, by, bannerFrame);
+    DrawPicture(painter, bx, by, bannerFrame);
   }
 
   CopyBoardToWindow(boardRect);
 }
 
 void TForm1::DrawFrameLine(QPainter& painter) {
-  painter.setPen(QPen(ToQColor(clPanelBorder), 0));
-  painter.setBrush(Qt::NoBrush);
-  const int w = ClientWidth();
-  const int h = ClientHeight();
-  const QPoint corners[4] = {{1, 1}, {w - 2, 1}, {w - 2, h - 2}, {1, h - 2}};
-  painter.drawPolygon(corners, 4);
+  // The closed outline through (1, 1) and (width - 2, height - 2).
+  OutlineRect(painter, TRect{1, 1, ClientWidth() - 1, ClientHeight() - 1}, ToQColor(clPanelBorder));
 }
 
 void TForm1::DrawCoordinateLabels(QPainter& painter) {
@@ -160,7 +156,7 @@ void TForm1::DrawMenuBar(QPainter& painter) {
     const TScreenButton& button = screen.screenButtons[i];
     // The face goes under the caption in both modes: antialiased text
     // painted over itself in another colour would keep a fringe of the old.
-    if (!buttonBitmap.isNull()) painter.drawImage(button.left, button.top, buttonBitmap);
+    DrawPicture(painter, button.left, button.top, buttonBitmap);
     const QString caption = QString::fromStdString(button.caption);
     painter.setPen(ToQColor(button.textColour));
     TextOutAt(painter, button.left + buttonWidth / 2 - TextWidth(windowFont, caption) / 2,

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 
 #include "shell/form1.h"
@@ -47,6 +48,7 @@ TForm2::TForm2(TForm1& owner)
   setModal(true);
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  surfaceRatio_ = SurfaceRatioFor(devicePixelRatio());
   CreateControls();
   SetClientSize(kDesignWidth, 312);
   FormCreate();
@@ -96,8 +98,8 @@ void TForm2::CreateControls() {
   logo->setGeometry(8, 8, 265, 93);
   TBitmapResult logoPicture =
       LoadBitmapResource(owner_.BitmapPrefix() + QStringLiteral("logo.bmp"));
-  if (auto* picture = std::get_if<QImage>(&logoPicture))
-    logo->setPixmap(QPixmap::fromImage(*picture));
+  if (auto* picture = std::get_if<QImage>(&logoPicture)) logoBitmap = *picture;
+  ShowLogo();
   ProductName = MakeLabel(Panel1, QStringLiteral("Zervik 1.1"), 8, 120, font);
   MakeLabel(Panel1, QStringLiteral("Программа:"), 8, 152, font);
   MakeLabel(Panel1, QStringLiteral("Команда Zervik"), 80, 152, font);
@@ -114,7 +116,48 @@ void TForm2::CreateControls() {
 
 void TForm2::SetClientSize(int width, int height) {
   setFixedSize(width, height);
-  windowBuffer = MakeSurface(width, height, clPanelFace);
+  windowBuffer = MakeSurface(width, height, clPanelFace, surfaceRatio_);
+}
+
+void TForm2::AdoptScreenRatio() {
+  const qreal ratio = SurfaceRatioFor(devicePixelRatio());
+  if (ratio == surfaceRatio_) return;
+  surfaceRatio_ = ratio;
+  windowBuffer = MakeSurface(width(), height(), clPanelFace, surfaceRatio_);
+  DrawSkinWindow(0);
+  ShowLogo();
+  ShowBoardPreview();
+  ShowPiecePreviews();
+}
+
+void TForm2::ShowLogo() {
+  logo->setPixmap(logoBitmap.isNull() ? QPixmap()
+                                      : QPixmap::fromImage(PictureAt(logoBitmap, surfaceRatio_)));
+}
+
+void TForm2::ShowBoardPreview() {
+  impreview->setPixmap(boardPreview.isNull()
+                           ? QPixmap()
+                           : QPixmap::fromImage(PictureAt(boardPreview, surfaceRatio_)));
+}
+
+void TForm2::ShowPiecePreviews() {
+  for (std::size_t i = 0; i < imprev.size(); ++i) {
+    const TPiecePicture& picture = piecePreviews[i];
+    if (picture.IsEmpty()) {
+      imprev[i]->clear();
+      imprev[i]->resize(0, 0);
+      continue;
+    }
+    // Drawn with its transparency over the board preview, at the window's
+    // density.
+    const QSize device =
+        DeviceRect(TRect{0, 0, picture.Width(), picture.Height()}, surfaceRatio_).size();
+    QImage shown = picture.ImageFor(device, surfaceRatio_);
+    shown.setDevicePixelRatio(surfaceRatio_);
+    imprev[i]->setPixmap(QPixmap::fromImage(shown));
+    imprev[i]->resize(picture.Width(), picture.Height());
+  }
 }
 
 void TForm2::CentreOnScreen() {
@@ -151,6 +194,12 @@ void TForm2::ShowModal() {
 void TForm2::showEvent(QShowEvent* event) {
   FormShow();
   QDialog::showEvent(event);
+  // The density follows the screen the window is on.
+  if (QWindow* window = windowHandle(); window && !watchingScreen_) {
+    connect(window, &QWindow::screenChanged, this, [this] { AdoptScreenRatio(); });
+    watchingScreen_ = true;
+  }
+  AdoptScreenRatio();
 }
 
 QString TForm2::SelectedText(const QListWidget* list) const {
@@ -167,7 +216,7 @@ void TForm2::LoadBoardPreview() {
     if (owner_.LoadPicture(TSkinFolders::BoardPath(board), picture))
       boardPreview = picture.copy(5, 5, kPreviewSize, kPreviewSize);
   }
-  impreview->setPixmap(boardPreview.isNull() ? QPixmap() : QPixmap::fromImage(boardPreview));
+  ShowBoardPreview();
 }
 
 void TForm2::LoadPiecePreviews() {
@@ -179,15 +228,9 @@ void TForm2::LoadPiecePreviews() {
         owner_.LoadPicture(TSkinFolders::PiecePath(set, QString::fromLatin1(kPreviewFiles[i])),
                            picture))
       piecePreviews[i].Assign(picture);
-    if (piecePreviews[i].IsEmpty()) {
-      imprev[i]->clear();
-      imprev[i]->resize(0, 0);
-    } else {
-      imprev[i]->setPixmap(QPixmap::fromImage(piecePreviews[i].Image()));
-      imprev[i]->resize(piecePreviews[i].Width(), piecePreviews[i].Height());
-    }
     imprev[i]->raise();
   }
+  ShowPiecePreviews();
 }
 
 void TForm2::FormShow() {
@@ -235,11 +278,8 @@ void TForm2::DrawSkinWindow(int mode) {
     const bool skinFace = !GroupBox1->isHidden();
     if (mode == 0) {
       painter.fillRect(windowBuffer.rect(), ToQColor(clPanelFace));
-      painter.setPen(QPen(ToQColor(clPanelBorder), 0));
-      const int w = width();
-      const int h = height();
-      const QPoint corners[4] = {{1, 1}, {w - 2, 1}, {w - 2, h - 2}, {1, h - 2}};
-      painter.drawPolygon(corners, 4);
+      // The closed outline through (1, 1) and (width - 2, height - 2).
+      OutlineRect(painter, TRect{1, 1, width() - 1, height() - 1}, ToQColor(clPanelBorder));
       if (skinFace) {
         painter.setPen(ToQColor(clBlack));
         TextOutAt(painter, checkBoxX, checkBoxY, checkBoxCaption);
@@ -247,14 +287,14 @@ void TForm2::DrawSkinWindow(int mode) {
     }
     if (skinFace && !owner_.checkBoxBitmap.isNull()) {
       const int source = drawCoordinatesChoice ? 0 : kGlyphSize;
-      painter.drawImage(QRect(checkBoxX - 13, 202, kGlyphSize, kGlyphSize), owner_.checkBoxBitmap,
-                        QRect(source, 0, kGlyphSize, kGlyphSize));
+      DrawPicture(painter, TRect{checkBoxX - 13, 202, checkBoxX - 13 + kGlyphSize, 202 + kGlyphSize},
+                  owner_.checkBoxBitmap, QRect(source, 0, kGlyphSize, kGlyphSize));
     }
     const int th = TextHeight(owner_.windowFont);
     for (const TSkinButton& button : buttons) {
       if (!button.enabled) continue;
       // The face goes under the caption in both modes, as on the menu bar.
-      if (!owner_.buttonBitmap.isNull()) painter.drawImage(button.x, button.y, owner_.buttonBitmap);
+      DrawPicture(painter, button.x, button.y, owner_.buttonBitmap);
       painter.setPen(ToQColor(button.colour));
       TextOutAt(painter,
                 button.x + kButtonWidth / 2 - TextWidth(owner_.windowFont, button.caption) / 2,
@@ -265,8 +305,10 @@ void TForm2::DrawSkinWindow(int mode) {
 }
 
 void TForm2::paintEvent(QPaintEvent* event) {
+  // A change of density that no screen change announced.
+  AdoptScreenRatio();
   QPainter painter(this);
-  painter.drawImage(event->rect().topLeft(), windowBuffer, event->rect());
+  for (const QRect& area : event->region()) ShowArea(painter, windowBuffer, area);
 }
 
 void TForm2::lbClick() { LoadPiecePreviews(); }

@@ -84,9 +84,18 @@ class TForm2 : public QDialog {
   QLabel* ProductName = nullptr;
   QLabel* logo = nullptr;
 
-  QImage windowBuffer;  // what the window itself draws
-  QImage boardPreview;  // what impreview shows
+  // What the window itself draws, at the density of its screen.
+  QImage windowBuffer;
+  QImage boardPreview;  // what impreview shows, at its own size
   std::array<TPiecePicture, 4> piecePreviews;
+  QImage logoBitmap;  // the logo, at its own size
+
+  // The density of the window's screen (at least 1): the buffer and the
+  // pictures of the labels are made for it.
+  qreal SurfaceRatio() const { return surfaceRatio_; }
+  // Takes the density of the screen under the window; when it changed, the
+  // window and its pictures are drawn again at the new one.
+  void AdoptScreenRatio();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -103,10 +112,16 @@ class TForm2 : public QDialog {
   void CentreOnScreen();
   void LoadBoardPreview();
   void LoadPiecePreviews();
+  // The labels' pictures at the window's density.
+  void ShowLogo();
+  void ShowBoardPreview();
+  void ShowPiecePreviews();
   QString SelectedText(const QListWidget* list) const;
   void Close();
 
   TForm1& owner_;
+  qreal surfaceRatio_ = 1.0;
+  bool watchingScreen_ = false;
 };
 
 }  // namespace zervik

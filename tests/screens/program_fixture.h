@@ -62,11 +62,14 @@ class ProgramTest : public ::testing::Test {
     program->form1.game.services.sender = &sender;
     program->match.services.sender = &sender;
     program->chat.services.sender = &sender;
+    BeforeShow();
     program->form1.show();
     ASSERT_TRUE(errors.empty()) << errors.front();
     ASSERT_TRUE(screen().panelInTransition) << "the first activation opens the main menu";
   }
   void TearDown() override { program.reset(); }
+  // What a test sets up on the window before it is shown (its screen).
+  virtual void BeforeShow() {}
 
   TScreenData& screen() { return program->form1.screen; }
   TGame& game() { return program->form1.game; }

@@ -14,7 +14,9 @@ inline QApplication& WidgetTestApp(const char* processName) {
   static char* argv[] = {name, nullptr};
   static QApplication* app = [processName] {
     qstrncpy(name, processName, sizeof name);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The offscreen platform; a test may have named it with options of its
+    // own (screens of several densities, in a configuration file).
+    if (!qgetenv("QT_QPA_PLATFORM").startsWith("offscreen")) qputenv("QT_QPA_PLATFORM", "offscreen");
     auto* application = new QApplication(argc, argv);
     LoadWindowFonts();
     QApplication::setFont(WindowFont());
