@@ -1,5 +1,6 @@
 // What the board shows besides the pieces: the last move, a king in check,
-// the held or selected piece and where it may go.
+// the held or selected piece and where it may go. And what is kept of the
+// game: its moves in real squares, handed to the archive when it ends.
 #include "core/game.h"
 
 namespace zervik {
@@ -34,5 +35,23 @@ void TGame::MarkCheckedKing(int sign) {
     for (int y = 1; y <= 8; ++y)
       if (board[x][y] == sign * pcKing) checkedKing = {x, y};
 }
+
+TPgnMove TGame::RealMove(int x, int y, int tx, int ty) const {
+  if (localColour == 0) return TPgnMove{x, y, tx, ty, 0};
+  return TPgnMove{9 - x, 9 - y, 9 - tx, 9 - ty, 0};
+}
+
+std::string TGame::ResultText(bool localWon, bool localLost) const {
+  if (!localWon && !localLost) return "1/2-1/2";
+  return localWon == (localColour == 0) ? "1-0" : "0-1";
+}
+
+void TGame::CloseGameRecord(const std::string& result) {
+  if (!gameOpen) return;
+  gameOpen = false;
+  if (services.archive) services.archive->GameEnded(*this, result);
+}
+
+void TGame::AbandonGame() { CloseGameRecord("*"); }
 
 }  // namespace zervik

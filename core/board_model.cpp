@@ -40,6 +40,8 @@ void TGame::StartNewGame() {
   // A notice of the last game ("Ничья", "Мат" ...) may still be up; it must
   // not take the turn of this one when it closes.
   services.banners->DropEndEffects();
+  // A game still running is cut short by the new one.
+  AbandonGame();
   drawItemResting = false;
   gameOver = false;
   moveNumber = 0;
@@ -60,6 +62,8 @@ void TGame::StartNewGame() {
   checkHoldsTurn = moveWaiting = pressOnSelected = false;
   sideToMove = 0;
   playersShown = true;
+  playedMoves.clear();
+  ++round;
 
   for (auto& column : board) column.fill(0);
 
@@ -94,6 +98,8 @@ void TGame::StartNewGame() {
   services.view->DrawWindowFrame(0);
   AddToRecord(TRecordText::NewLine(kNewGameLine));
   services.view->LoadSkin();
+  gameOpen = true;
+  if (services.archive) services.archive->GameStarted(*this);
 }
 
 void TGame::LocateFromSquare() {

@@ -22,6 +22,7 @@
 
 #include "core/game_end.h"
 #include "core/move_text.h"
+#include "core/pgn.h"
 #include "core/record_text.h"
 #include "core/services.h"
 #include "core/types.h"
@@ -133,6 +134,19 @@ class TGame {
   // The press that picked the piece up fell on the piece already selected;
   // a release on its own square then lets go of the selection.
   bool pressOnSelected = false;
+
+  // ---- The game as it is kept ----
+  // Every move of this game, either side's, in real squares.
+  std::vector<TPgnMove> playedMoves;
+  // The game number within the match (1 for its first game).
+  int round = 0;
+  // The game has started and has not yet been handed to the archive.
+  bool gameOpen = false;
+  // A game cut short (a new game over it, the match's end, the program's):
+  // handed to the archive as "*". Does nothing when it was handed already.
+  void AbandonGame();
+  // The result of this game as PGN writes it, seen from the local colour.
+  std::string ResultText(bool localWon, bool localLost) const;
 
   // ---- Rule results ----
   bool moveLegal = false;
@@ -275,6 +289,10 @@ class TGame {
   void MarkCheckedKing(int sign);
   void Banner(const std::string& text, int holdMs, bool setTurnOnClose, bool turnValue);
   void EnableDrawItem(bool enabled);
+  // Hands the game to the archive with `result`, once.
+  void CloseGameRecord(const std::string& result);
+  // The move (x, y) -> (tx, ty) of the local view in real squares.
+  TPgnMove RealMove(int x, int y, int tx, int ty) const;
 };
 
 }  // namespace zervik

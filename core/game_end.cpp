@@ -98,6 +98,7 @@ void TGame::EndGame(TGameEnding ending) {
   selectedSprite = 0;
   if (!pieceDragging && !moveWaiting) moveTargets.clear();
   services.view->DrawWindowFrame(1);
+  CloseGameRecord(ResultText(steps.result == ocWon, steps.result == ocLost));
 }
 
 }  // namespace zervik

@@ -54,6 +54,7 @@ void TGame::MakeLocalMove() {
     board[toX][toY] = movingCode;
     myTurn = false;
     checkHoldsTurn = false;
+    playedMoves.push_back(RealMove(fromX, fromY, toX, toY));
     lastMoveFrom = {fromX, fromY};
     lastMoveTo = {toX, toY};
     checkedKing = {};
@@ -118,6 +119,7 @@ void TGame::icanMouseDown(int X, int Y) {
 
   spriteCode[activeSprite] = static_cast<std::int8_t>(code);
   board[promoToX][promoToY] = static_cast<std::int8_t>(code);
+  if (!playedMoves.empty()) playedMoves.back().promotion = static_cast<std::int8_t>(code);
   castleMark = PromotionLetter(code);
   const TRecordText promotion = TRecordText::PromotionMark(code);
   AddToRecord(promotion);

@@ -83,6 +83,9 @@ bool TGame::ApplyOpponentMove(const std::string& text) {
   const auto* move = std::get_if<TRemoteMove>(&reviewed);
   if (!move) return false;
 
+  TPgnMove played = RealMove(move->fromX, move->fromY, move->toX, move->toY);
+  if (const auto code = PromotionCode(move->mark)) played.promotion = static_cast<std::int8_t>(*code);
+  playedMoves.push_back(played);
   lastMoveFrom = {move->fromX, move->fromY};
   lastMoveTo = {move->toX, move->toY};
   checkedKing = {};

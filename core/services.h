@@ -70,6 +70,17 @@ class IGameView {
   virtual void PlayMoveSound() = 0;
 };
 
+class TGame;
+
+// Where the games are kept once they end (optional).
+class IGameArchive {
+ public:
+  virtual ~IGameArchive() = default;
+  virtual void GameStarted(const TGame& game) = 0;
+  // `result` is "1-0", "0-1", "1/2-1/2", or "*" for a game cut short.
+  virtual void GameEnded(const TGame& game, const std::string& result) = 0;
+};
+
 // Everything the core reaches outside itself, handed in by the owner.
 // Plain pointers: the owner outlives the game. `btnDraw` is the draw item
 // of the shared button table.
@@ -80,6 +91,7 @@ struct TGameServices {
   IGameView* view = nullptr;
   TTimers* timers = nullptr;
   TScreenButton* btnDraw = nullptr;
+  IGameArchive* archive = nullptr;
 };
 
 }  // namespace zervik

@@ -204,7 +204,11 @@ void TMatch::CloseMatch(TMatchEnd reason) {
   ForgetRequests();
   StopLinkTimers();
   if (services.timers) services.timers->FreeTimers(tagRefusalNotice);
+  // A game still running is kept as cut short.
+  game.AbandonGame();
   game.gameOver = true;
+  // Nobody plays any more; the window stops showing the two names.
+  game.playersShown = false;
   if (services.links) services.links->CloseLinks();
   modemLinkUp = false;
   if (services.chat) services.chat->DisableChatEntry();
@@ -228,6 +232,7 @@ void TMatch::VersionWatchExpired() {
 void TMatch::LinkEstablished() {
   linkUp = true;
   matchEnded = false;
+  game.round = 0;
   endReason = meNone;
   ForgetRequests();
   StartLinkWatchTimer();
@@ -416,6 +421,7 @@ bool TMatch::PlayerSetupOpened() {
 void TMatch::StartGamePanelClosed() {
   opponentPicked = false;
   crossedRequests = false;
+  game.playerName = playerName;
   game.StartNewGame();
   SetMenuItem(btnNewGame, true);
   DrawWindowFrame(1);
@@ -566,6 +572,8 @@ bool TMatch::DrawItemClicked() {
 
 void TMatch::LeaveMatch() {
   Send("ext");
+  // Leaving cuts a running game short.
+  game.AbandonGame();
   // The window closes next; until then no probe may end the match a
   // second time.
   linkUp = false;

@@ -4,14 +4,26 @@
 // end by one of the ways chess ends. Random play has no end of its own: a
 // copy that has made kDrawAfterMoves moves offers a draw with its next
 // move, and the other copy accepts it.
+//
+// Both copies keep their games as PGN. The two files must be the same byte
+// for byte, and every game's moves, replayed from the start by the PGN
+// position, must end on the board the game ended on. With ZERVIK_PGN_DIR
+// set, the games and their final positions are left there for an
+// independent reader (tests/match/pgn_reader_check.sh).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 #include <sstream>
 
 #include "core/move_list.h"
+#include "core/pgn.h"
+#include "flow/game_archive.h"
 #include "tests/match/two_copies.h"
 
 namespace zervik::testing {
@@ -73,9 +85,20 @@ bool HasBanner(const THeadlessCopy& copy, std::size_t from, const std::string& t
 
 class TSoak {
  public:
-  explicit TSoak(std::uint32_t seed) : two(seed), random(seed) {
+  TSoak(std::uint32_t seed, const std::string& pgnFolder) : two(seed), random(seed) {
     for (int side : {kServer, kClient}) {
       THeadlessCopy& copy = two.Copy(side);
+      archives[side] = std::make_unique<TGameArchive>(pgnFolder + (side == kServer ? "/server.pgn" : "/client.pgn"));
+      archives[side]->site = "soak";
+      archives[side]->linkKind = [] { return std::string("LAN"); };
+      archives[side]->now = [] {
+        std::tm day{};
+        day.tm_year = 2026 - 1900;
+        day.tm_mon = 11;
+        day.tm_mday = 12;
+        return day;
+      };
+      copy.game.services.archive = archives[side].get();
       copy.hooks.screenOpened = [this, side](int state) { ScreenOpened(side, state); };
       copy.hooks.myTurn = [this, side] { MyTurn(side); };
     }
@@ -101,6 +124,7 @@ class TSoak {
       if (end == geNone) return ends;
       ++ends[end];
       CheckSameGame("game end");
+      CheckKeptGame();
       if (failed) return ends;
       // The copies take turns at asking for the next game.
       if (game + 1 < games) {
@@ -239,6 +263,51 @@ class TSoak {
     return geNone;
   }
 
+  // The moves kept for the PGN file, replayed from the start, end on the
+  // board of the game, which the rules of the copies built.
+  void CheckKeptGame() {
+    const TGame& white = two.Server().game.localColour == 0 ? two.Server().game : two.Client().game;
+    TPgnPosition replay;
+    for (const TPgnMove& move : white.playedMoves)
+      if (!replay.Apply(move)) return Fail("a kept move is not legal in the replay");
+    const std::string placement = Placement(white);
+    const std::string fen = replay.Fen();
+    if (fen.substr(0, fen.find(' ')) != placement)
+      return Fail("the replayed game ends elsewhere: " + fen + " / " + placement);
+    finalPlacements += placement + "\n";
+  }
+
+ public:
+  // The board of a game as the first field of a FEN, white at the bottom.
+  static std::string Placement(const TGame& game) {
+    const std::string letters = ".RNBQKP";
+    std::string text;
+    for (int rank = 8; rank >= 1; --rank) {
+      int empty = 0;
+      for (int file = 1; file <= 8; ++file) {
+        const int x = game.localColour == 0 ? file : 9 - file;
+        const int y = game.localColour == 0 ? rank : 9 - rank;
+        const int code = game.board[x][y];
+        // The local side is positive: white's pieces are upper case.
+        const bool white = (code > 0) == (game.localColour == 0);
+        if (code == 0) {
+          ++empty;
+          continue;
+        }
+        if (empty) text += static_cast<char>('0' + empty);
+        empty = 0;
+        const char c = letters[static_cast<std::size_t>(code < 0 ? -code : code)];
+        text += white ? c : static_cast<char>(std::tolower(c));
+      }
+      if (empty) text += static_cast<char>('0' + empty);
+      if (rank > 1) text += '/';
+    }
+    return text;
+  }
+  std::string finalPlacements;
+  std::unique_ptr<TGameArchive> archives[2];
+
+ private:
   void Fail(const std::string& why) {
     if (failed) return;
     failed = true;
@@ -254,10 +323,36 @@ class TSoak {
   std::size_t bannersBefore[2] = {0, 0};
 };
 
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 TEST(Soak, TwoHundredRandomGamesStayInStepAndEndProperly) {
-  TSoak soak(20261211);
+  const char* given = std::getenv("ZERVIK_PGN_DIR");
+  const std::string folder =
+      given && given[0] ? std::string(given) : ::testing::TempDir() + "zervik-soak-" + std::to_string(::getpid());
+  std::filesystem::remove_all(folder + "/server.pgn");
+  std::filesystem::remove_all(folder + "/client.pgn");
+  TSoak soak(20261211, folder);
   const int games = GamesToPlay();
   const std::map<TGameEnd, int> ends = soak.Run(games);
+  // Both copies kept every game, the same.
+  EXPECT_EQ(soak.archives[kServer]->gamesWritten, games) << soak.archives[kServer]->lastError;
+  EXPECT_EQ(soak.archives[kClient]->gamesWritten, games) << soak.archives[kClient]->lastError;
+  const std::string kept = ReadAll(folder + "/server.pgn");
+  EXPECT_EQ(kept, ReadAll(folder + "/client.pgn"));
+  std::size_t results = 0;
+  for (std::size_t at = kept.find("[Result "); at != std::string::npos; at = kept.find("[Result ", at + 1))
+    ++results;
+  EXPECT_EQ(results, static_cast<std::size_t>(games));
+  if (given && given[0]) {
+    std::ofstream(folder + "/final.fen") << soak.finalPlacements;
+  } else {
+    std::filesystem::remove_all(folder);
+  }
   int total = 0;
   for (const auto& [end, count] : ends) {
     total += count;
