@@ -109,6 +109,9 @@ void TForm1::CreateControls() {
   mchat->setStyleSheet(QStringLiteral("QTextEdit { border: 1px solid rgb(172,168,153); background: white; }"));
   mchat->setEnabled(false);
   connect(mchat, &QTextEdit::textChanged, this, [this] { mchatChange(); });
+  mchat->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(mchat, &QTextEdit::customContextMenuRequested, this,
+          [this](const QPoint& at) { ShowRecordMenu(at); });
 
   echat = new QLineEdit(this);
   echat->setStyleSheet(FlatFieldStyle());
@@ -179,6 +182,7 @@ void TForm1::PlaceChatControls(int left, int mchatHeight) {
 void TForm1::FormCreate() {
   // 1-2. The INI file beside the executable, its nine keys in table order.
   settings = ReadSettings(iniFile);
+  game.showMoveTargets = settings.showMoveTargets;
 
   // 3. The sockets take their port from settings.lanPort when the links
   //    create them.

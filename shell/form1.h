@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/game.h"
 #include "core/services.h"
@@ -35,6 +36,7 @@
 #include "shell/window_seams.h"
 
 class QComboBox;
+class QMenu;
 class QFrame;
 class QLineEdit;
 class QTextEdit;
@@ -127,6 +129,8 @@ class TForm1 : public QWidget, public IGameView, public IRecordPanel {
   TRect boardRect;
   std::array<TRect, kBannerSlot + 1> spriteRects{};  // 1..32 pieces, 33 banner
   std::array<TRect, kBannerSlot + 1> previousSpriteRects{};
+  // The square marks as the background canvas shows them.
+  TBoardMarks drawnMarks{};
 
   // ---- Banner sprite (driven by the banners; drawn as slot 33) ----
   bool bannerActive = false;
@@ -179,6 +183,12 @@ class TForm1 : public QWidget, public IGameView, public IRecordPanel {
 
   // ---- Off-screen drawing ----
   void CreateBoardCanvases();
+  // Paints square (x, y) of the background afresh: the board's picture and
+  // the marks over it.
+  void PaintBoardSquare(int x, int y, std::uint8_t marks);
+  // Brings the marks in the background up to the game's; returns the areas
+  // painted, already copied onto the board canvas.
+  std::vector<TRect> UpdateSquareMarks();
   void RedrawPieces(int mode) override;
   void DrawWindowFrame(int mode) override;
   // Copies a rectangle of the board canvas to the window.
@@ -219,6 +229,16 @@ class TForm1 : public QWidget, public IGameView, public IRecordPanel {
   // The colour a line was added in (for tests and the chat).
   TColor LineColour(int index) const;
 
+  // ---- The record panel's menu: the game as PGN ----
+  static constexpr const char* kCopyGameCaption = "Копировать партию (PGN)";
+  static constexpr const char* kSaveGameCaption = "Сохранить партию…";
+  std::unique_ptr<QMenu> MakeRecordMenu(const QPoint& at);
+  void ShowRecordMenu(const QPoint& at);
+  // The game on the board to the clipboard, or to a file; false when there
+  // is no game (or the file could not be written, after the error box).
+  bool CopyGamePgn();
+  bool SaveGamePgn(const QString& path);
+
   void ShowError(const QString& message);
   // Where the bitmaps compiled into the executable are found.
   const QString& BitmapPrefix() const { return options_.bitmapPrefix; }
@@ -245,6 +265,9 @@ class TForm1 : public QWidget, public IGameView, public IRecordPanel {
   void DrawFrameLine(QPainter& painter);
   void DrawCoordinateLabels(QPainter& painter);
   void DrawMenuBar(QPainter& painter);
+  // Who plays whom, in the gap above the draw item, with a mark at the side
+  // to move.
+  void DrawPlayers(QPainter& painter);
 
   TForm1Options options_;
   qreal surfaceRatio_ = 1.0;

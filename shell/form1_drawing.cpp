@@ -6,7 +6,10 @@
 // them and in the window. The Windows version selected and realised the
 // board picture's palette into both device contexts before each copy; a
 // 32-bit surface has no palette, so those steps have no counterpart here.
+#include <QFontMetrics>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
 #include <cstdlib>
 
 #include "shell/form1.h"
@@ -31,6 +34,76 @@ void TForm1::CopyBoardToWindow(const TRect& area) {
   update(RepaintRect(area, SurfaceRatio()));
 }
 
+namespace {
+
+// The marks a square shows under its piece, light enough that the board's
+// own pattern still shows through.
+const QColor kLastMoveTint(255, 214, 64, 105);
+const QColor kSelectedTint(20, 110, 40, 110);
+const QColor kTargetDot(20, 85, 30, 125);
+
+void PaintMarks(QPainter& painter, const QRect& square, std::uint8_t marks) {
+  painter.setPen(Qt::NoPen);
+  if (marks & smLastMove) painter.fillRect(square, kLastMoveTint);
+  if (marks & smSelected) painter.fillRect(square, kSelectedTint);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QPointF centre = QRectF(square).center();
+  const qreal half = square.width() / 2.0;
+  if (marks & smCheck) {
+    // A red glow around the king, strongest at his feet; it reaches into
+    // the corners, which the king's picture leaves free.
+    QRadialGradient glow(centre, half * 1.42);
+    glow.setColorAt(0.0, QColor(255, 0, 0, 255));
+    glow.setColorAt(0.45, QColor(230, 0, 0, 200));
+    glow.setColorAt(0.8, QColor(200, 0, 0, 110));
+    glow.setColorAt(1.0, QColor(170, 0, 0, 60));
+    painter.fillRect(square, glow);
+  }
+  painter.setBrush(kTargetDot);
+  if (marks & smTarget) painter.drawEllipse(centre, half * 0.28, half * 0.28);
+  if (marks & smCaptureTarget) {
+    // A ring round the piece that would be taken: it shows at the corners.
+    QPainterPath ring;
+    ring.addRect(square);
+    ring.addEllipse(centre, half * 0.98, half * 0.98);
+    painter.drawPath(ring);
+  }
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setBrush(Qt::NoBrush);
+}
+
+}  // namespace
+
+void TForm1::PaintBoardSquare(int x, int y, std::uint8_t marks) {
+  const QRect square(game.SquareLeft(x), game.SquareTop(y), game.squareWidth, game.squareHeight);
+  QPainter painter(&backgroundCanvas);
+  if (!boardBitmap.isNull())
+    DrawPicturePart(painter,
+                    TRect{game.boardLeft, game.boardTop, game.boardLeft + boardBitmap.width(),
+                          game.boardTop + boardBitmap.height()},
+                    boardBitmap, ToTRect(square));
+  else
+    painter.fillRect(square, ToQColor(clPanelFace));
+  PaintMarks(painter, square, marks);
+}
+
+std::vector<TRect> TForm1::UpdateSquareMarks() {
+  std::vector<TRect> changed;
+  const TBoardMarks marks = game.BoardMarks();
+  for (int x = 1; x <= 8; ++x)
+    for (int y = 1; y <= 8; ++y) {
+      if (marks[x][y] == drawnMarks[x][y]) continue;
+      PaintBoardSquare(x, y, marks[x][y]);
+      const int left = game.SquareLeft(x);
+      const int top = game.SquareTop(y);
+      const TRect area{left, top, left + game.squareWidth, top + game.squareHeight};
+      CopyArea(boardCanvas, backgroundCanvas, area);
+      changed.push_back(area);
+    }
+  drawnMarks = marks;
+  return changed;
+}
+
 void TForm1::CreateBoardCanvases() {
   const int left = game.boardLeft;
   const int top = game.boardTop;
@@ -41,6 +114,8 @@ void TForm1::CreateBoardCanvases() {
     QPainter painter(&backgroundCanvas);
     DrawPicture(painter, left, top, boardBitmap);
   }
+  // The fresh background is bare: every mark is painted again.
+  drawnMarks = TBoardMarks{};
   CopyArea(boardCanvas, backgroundCanvas, boardRect);
   CopyBoardToWindow(boardRect);
 }
@@ -52,6 +127,17 @@ void TForm1::RedrawPieces(int mode) {
 
   const int sw = game.squareWidth;
   const int sh = game.squareHeight;
+
+  // Squares whose marks changed are painted afresh, in the background and
+  // on the canvas; the pieces over them are drawn again below.
+  const std::vector<TRect> remarked = UpdateSquareMarks();
+  const auto overRemarked = [&](int k) {
+    for (const TRect& area : remarked)
+      if (game.spriteX[k] < area.right && area.left < game.spriteX[k] + sw &&
+          game.spriteY[k] < area.bottom && area.top < game.spriteY[k] + sh)
+        return true;
+    return false;
+  };
 
   // Erase every sprite that moved (or all of them) at its previous place.
   for (int i = 1; i <= kSpriteCount; ++i) {
@@ -85,6 +171,12 @@ void TForm1::RedrawPieces(int mode) {
   const int bdy = std::abs(bannerBefore.top - bannerNow.top);
   const int bx = game.spriteX[kBannerSlot];
   const int by = game.spriteY[kBannerSlot];
+
+  // Pieces standing still on a square whose marks changed; the moving ones
+  // are drawn over them.
+  if (mode != 1 && !remarked.empty())
+    for (int k = 1; k <= kSpriteCount; ++k)
+      if (spriteRects[k] == previousSpriteRects[k] && overRemarked(k)) drawSprite(k);
 
   for (int i = 1; i <= kBannerSlot; ++i) {
     const bool changed = spriteRects[i] != previousSpriteRects[i];
@@ -164,6 +256,52 @@ void TForm1::DrawMenuBar(QPainter& painter) {
   }
 }
 
+void TForm1::DrawPlayers(QPainter& painter) {
+  // The gap between "Выход" and the draw item, one row per player: the
+  // opponent above, as on the board, the local player below.
+  const TScreenButton& exitItem = screen.screenButtons[btnExit];
+  const int left = exitItem.left;
+  const int top = exitItem.top + buttonHeight;
+  const int height = screen.screenButtons[btnDraw].top - top;
+  painter.fillRect(QRect(left, top, buttonWidth, height), ToQColor(clPanelFace));
+  if (!game.playersShown) return;
+
+  const int rowHeight = height / 2;
+  const std::uint8_t opponentColour = static_cast<std::uint8_t>(1 - game.localColour);
+  const struct {
+    const std::string& name;
+    std::uint8_t colour;
+  } rows[2] = {{game.opponentName, opponentColour}, {game.playerName, game.localColour}};
+  for (int row = 0; row < 2; ++row) {
+    const bool toMove = !game.gameOver && game.sideToMove == rows[row].colour;
+    const int y = top + row * rowHeight;
+    const int middle = y + rowHeight / 2;
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (toMove) {
+      // The side to move: a small arrow before its colour.
+      const QPointF arrow[3] = {{left + 2.0, middle - 4.0}, {left + 8.0, middle + 0.0},
+                                {left + 2.0, middle + 4.0}};
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(ToQColor(clNavy));
+      painter.drawPolygon(arrow, 3);
+    }
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(ToQColor(rows[row].colour == 0 ? clPanelBorder : clBlack));
+    painter.setBrush(rows[row].colour == 0 ? QColor(Qt::white) : QColor(Qt::black));
+    painter.drawRect(left + 12, middle - 4, 8, 8);
+    painter.setBrush(Qt::NoBrush);
+
+    const QFont font = WindowFont(toMove);
+    painter.setFont(font);
+    painter.setPen(ToQColor(toMove ? clBlack : clNavy));
+    const int textLeft = left + 26;
+    const QString name = QFontMetrics(font).elidedText(QString::fromStdString(rows[row].name),
+                                                       Qt::ElideRight, buttonWidth - 28);
+    TextOutAt(painter, textLeft, middle - TextHeight(font) / 2, name);
+  }
+  painter.setFont(windowFont);
+}
+
 void TForm1::DrawWindowFrame(int mode) {
   {
     QPainter painter(&windowBuffer);
@@ -172,6 +310,7 @@ void TForm1::DrawWindowFrame(int mode) {
       if (settings.drawCoordinates) DrawCoordinateLabels(painter);
     }
     DrawMenuBar(painter);
+    DrawPlayers(painter);
   }
   update();
 }

@@ -184,6 +184,11 @@ void TForm2::FormCreate() {
   checkBoxHeight = TextHeight(owner_.windowFont);
   checkBoxY = kCheckBoxTop;
   checkBoxX = kDesignWidth / 2 - checkBoxWidth / 2;
+  hintBoxCaption = QStringLiteral("Показывать ходы выбранной фигуры");
+  hintBoxWidth = TextWidth(owner_.windowFont, hintBoxCaption);
+  hintBoxY = kHintBoxTop;
+  // Left-aligned with the box above, so the two glyphs stand in a column.
+  hintBoxX = checkBoxX;
 }
 
 void TForm2::ShowModal() {
@@ -237,6 +242,7 @@ void TForm2::FormShow() {
   windowDragging = false;
   if (skinWindowMode == 0) {
     drawCoordinatesChoice = owner_.settings.drawCoordinates;
+    moveHintsChoice = owner_.settings.showMoveTargets;
     SetClientSize(kSkinFaceWidth, kSkinFaceHeight);
     CentreOnScreen();
 
@@ -283,12 +289,16 @@ void TForm2::DrawSkinWindow(int mode) {
       if (skinFace) {
         painter.setPen(ToQColor(clBlack));
         TextOutAt(painter, checkBoxX, checkBoxY, checkBoxCaption);
+        TextOutAt(painter, hintBoxX, hintBoxY, hintBoxCaption);
       }
     }
     if (skinFace && !owner_.checkBoxBitmap.isNull()) {
-      const int source = drawCoordinatesChoice ? 0 : kGlyphSize;
-      DrawPicture(painter, TRect{checkBoxX - 13, 202, checkBoxX - 13 + kGlyphSize, 202 + kGlyphSize},
-                  owner_.checkBoxBitmap, QRect(source, 0, kGlyphSize, kGlyphSize));
+      const auto glyph = [&](int x, int y, bool checked) {
+        DrawPicture(painter, TRect{x - 13, y + 2, x - 13 + kGlyphSize, y + 2 + kGlyphSize},
+                    owner_.checkBoxBitmap, QRect(checked ? 0 : kGlyphSize, 0, kGlyphSize, kGlyphSize));
+      };
+      glyph(checkBoxX, checkBoxY, drawCoordinatesChoice);
+      glyph(hintBoxX, hintBoxY, moveHintsChoice);
     }
     const int th = TextHeight(owner_.windowFont);
     for (const TSkinButton& button : buttons) {
@@ -334,6 +344,8 @@ void TForm2::FormMouseDown(Qt::MouseButton, int X, int Y) {
         if (!set.isEmpty()) owner_.settings.pieceSetName = set.toStdString();
         if (!board.isEmpty()) owner_.settings.boardName = board.toStdString();
         owner_.settings.drawCoordinates = drawCoordinatesChoice;
+        owner_.settings.showMoveTargets = moveHintsChoice;
+        owner_.game.showMoveTargets = moveHintsChoice;
         owner_.ApplyLayout();
         // A skin that fails to load leaves the window open.
         if (!owner_.LoadSkinChecked()) return;
@@ -351,6 +363,12 @@ void TForm2::FormMouseDown(Qt::MouseButton, int X, int Y) {
       checkBoxY < Y && Y < checkBoxY + checkBoxHeight) {
     taken = true;
     drawCoordinatesChoice = !drawCoordinatesChoice;
+    DrawSkinWindow(1);
+  }
+  if (!GroupBox1->isHidden() && hintBoxX - 13 < X && X < hintBoxX + hintBoxWidth &&
+      hintBoxY < Y && Y < hintBoxY + checkBoxHeight) {
+    taken = true;
+    moveHintsChoice = !moveHintsChoice;
     DrawSkinWindow(1);
   }
   if (!taken) {

@@ -31,6 +31,8 @@ class TForm2 : public QDialog {
   static constexpr int kAboutFaceHeight = 300;
   static constexpr int kDesignWidth = 458;
   static constexpr int kCheckBoxTop = 200;
+  // Our own second check box, for the move hints, under the first one.
+  static constexpr int kHintBoxTop = 220;
 
   struct TSkinButton {
     int x = 0;
@@ -73,6 +75,11 @@ class TForm2 : public QDialog {
   int checkBoxHeight = 0;
   int checkBoxX = 0;
   int checkBoxY = kCheckBoxTop;
+  bool moveHintsChoice = true;
+  QString hintBoxCaption;
+  int hintBoxWidth = 0;
+  int hintBoxX = 0;
+  int hintBoxY = kHintBoxTop;
 
   // ---- Controls ----
   QGroupBox* GroupBox1 = nullptr;

@@ -38,6 +38,9 @@ struct TWindowSeams {
   std::function<bool()> coloursChosen;
   // Makes the server and then the client socket inactive (FormClose).
   std::function<void()> closeLanSockets;
+  // The game on the board as PGN, for the record panel's menu; empty when
+  // there is none.
+  std::function<std::string()> gamePgn;
 };
 
 }  // namespace zervik

@@ -23,6 +23,7 @@ class TCountingPanel : public IDialogPanel {
   void CentreDialogTexts() override {}
   void HideDialogFields() override {}
   void VanishPanel() override {}
+  void LinkEvent(const TLinkEvent&) override {}
   int opened = 0;
   int painted = 0;
 };
