@@ -12,8 +12,10 @@
 # (QT_SCALE_FACTOR, e.g. 1.5 or 2): the window keeps its layout and the
 # picture has its device pixels, FACTOR times as many each way.
 # --game first plays the opening of a game against zervik-peer (from
-# BUILD_DIR/bin) over loopback, the window white, so that the board shows
-# pieces; without it the picture shows the first dialog panel.
+# BUILD_DIR/bin) over loopback, the window white, and chooses white's
+# knight with a click, so that the board shows pieces, the last move, the
+# players and the knight's targets; without it the picture shows the first
+# dialog panel.
 #
 # Needs Xvfb, xdotool and ImageMagick (Debian: xvfb xauth xdotool imagemagick).
 set -eu
@@ -190,6 +192,8 @@ if [ "$game" = yes ]; then
     done
     sleep 1  # the answer's glide over the board
   done
+  # White's knight chosen with a click: its square and where it may go.
+  click "$(square_x 6)" "$(square_y 3)"
   # The pointer off the board and the menu.
   xdotool mousemove "$(at 760)" "$(at 10)"
   sleep 0.5
