@@ -135,57 +135,68 @@ void Blit(QPainter& painter, const QRect& device, const QImage& picture, const Q
   painter.drawImage(LogicalOf(device, PainterRatio(painter)), picture, QRectF(from));
 }
 
+// Mixes two premultiplied pixels, `a` of 256 parts of x and 256 - a of y,
+// two channels at a time.
+inline QRgb Mix(QRgb x, QRgb y, uint a) {
+  const uint b = 256 - a;
+  const uint redBlue = (((x & 0xFF00FFu) * a + (y & 0xFF00FFu) * b) >> 8) & 0xFF00FFu;
+  const uint alphaGreen = (((x >> 8) & 0xFF00FFu) * a + ((y >> 8) & 0xFF00FFu) * b) & 0xFF00FF00u;
+  return redBlue | alphaGreen;
+}
+
 // The pixels `clip` (device coordinates, inside `device`) of `picture`'s
 // part `from` stretched over `device`. Every pixel is computed from its own
 // place in the stretch alone, so a part computed on its own equals the same
 // pixels of the whole: one square of the board repainted matches the rest.
-// Smooth is bilinear on premultiplied colours (a masked piece's edge blends
-// instead of darkening); fast takes the nearest pixel.
+// Smooth is bilinear on premultiplied colours; fast takes the nearest pixel.
 QImage Stretch(const QImage& picture, const QRect& from, const QRect& device, const QRect& clip,
                Qt::TransformationMode mode) {
   const QImage source = picture.format() == QImage::Format_ARGB32_Premultiplied ||
                                 picture.format() == QImage::Format_RGB32
                             ? picture
                             : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const bool opaque = source.format() == QImage::Format_RGB32;
   QImage out(clip.size(), QImage::Format_ARGB32_Premultiplied);
   const qreal sx = qreal(from.width()) / device.width();
   const qreal sy = qreal(from.height()) / device.height();
-  const int lastX = from.right();
-  const int lastY = from.bottom();
-  for (int y = 0; y < clip.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-    const qreal v = from.y() + (clip.y() + y - device.y() + 0.5) * sy - 0.5;
-    if (mode == Qt::FastTransformation) {
-      const int row = std::clamp(int(std::floor(v + 0.5)), from.y(), lastY);
-      const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(row));
-      for (int x = 0; x < clip.width(); ++x) {
-        const qreal u = from.x() + (clip.x() + x - device.x() + 0.5) * sx - 0.5;
-        line[x] = in[std::clamp(int(std::floor(u + 0.5)), from.x(), lastX)];
+  // Where each device column and row takes its colour from: the source
+  // pixel (or the two) and the weight of the first of them, in 256ths.
+  struct TSample {
+    int first;
+    int second;
+    uint weight;
+  };
+  const auto samples = [&](int count, int offset, qreal scale, int low, int high) {
+    std::vector<TSample> result(std::size_t(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
+      const qreal at = low + (offset + i + 0.5) * scale - 0.5;
+      if (mode == Qt::FastTransformation) {
+        const int nearest = std::clamp(int(std::floor(at + 0.5)), low, high);
+        result[std::size_t(i)] = TSample{nearest, nearest, 256};
+        continue;
       }
-      continue;
+      const int first = int(std::floor(at));
+      const uint part = uint(std::clamp(int((at - first) * 256), 0, 256));
+      result[std::size_t(i)] =
+          TSample{std::clamp(first, low, high), std::clamp(first + 1, low, high), 256 - part};
     }
-    const int y0 = int(std::floor(v));
-    const int fy = std::clamp(int((v - y0) * 256), 0, 256);
-    const auto* in0 = reinterpret_cast<const QRgb*>(source.constScanLine(std::clamp(y0, from.y(), lastY)));
-    const auto* in1 = reinterpret_cast<const QRgb*>(source.constScanLine(std::clamp(y0 + 1, from.y(), lastY)));
+    return result;
+  };
+  const std::vector<TSample> columns =
+      samples(clip.width(), clip.x() - device.x(), sx, from.x(), from.right());
+  const std::vector<TSample> rows =
+      samples(clip.height(), clip.y() - device.y(), sy, from.y(), from.bottom());
+  for (int y = 0; y < clip.height(); ++y) {
+    const TSample& row = rows[std::size_t(y)];
+    const auto* top = reinterpret_cast<const QRgb*>(source.constScanLine(row.first));
+    const auto* bottom = reinterpret_cast<const QRgb*>(source.constScanLine(row.second));
+    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
     for (int x = 0; x < clip.width(); ++x) {
-      const qreal u = from.x() + (clip.x() + x - device.x() + 0.5) * sx - 0.5;
-      const int x0 = int(std::floor(u));
-      const int fx = std::clamp(int((u - x0) * 256), 0, 256);
-      const int a = std::clamp(x0, from.x(), lastX);
-      const int b = std::clamp(x0 + 1, from.x(), lastX);
-      const QRgb p00 = in0[a], p01 = in0[b], p10 = in1[a], p11 = in1[b];
-      // Each channel: (top row mixed by fx) and (bottom row) mixed by fy.
-      QRgb result = 0;
-      for (int shift = 0; shift < 32; shift += 8) {
-        const int c00 = (p00 >> shift) & 0xFF, c01 = (p01 >> shift) & 0xFF;
-        const int c10 = (p10 >> shift) & 0xFF, c11 = (p11 >> shift) & 0xFF;
-        const int top = c00 * (256 - fx) + c01 * fx;
-        const int bottom = c10 * (256 - fx) + c11 * fx;
-        const int c = (top * (256 - fy) + bottom * fy + (1 << 15)) >> 16;
-        result |= QRgb(std::min(c, 255)) << shift;
-      }
-      line[x] = result;
+      const TSample& column = columns[std::size_t(x)];
+      const QRgb upper = Mix(top[column.first], top[column.second], column.weight);
+      const QRgb lower = Mix(bottom[column.first], bottom[column.second], column.weight);
+      const QRgb mixed = Mix(upper, lower, row.weight);
+      line[x] = opaque ? (mixed | 0xFF000000u) : mixed;
     }
   }
   return out;
