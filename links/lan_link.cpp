@@ -55,13 +55,17 @@ void TLanLink::SetServerActive(bool active) {
       pending->deleteLater();
     }
     ss1Taken = false;
+    if (onServerWaiting) onServerWaiting(false);
     return;
   }
   if (ss1->isListening()) return;
   ss1Taken = false;
   // The dual-stack "any" address: one socket takes IPv4 and IPv6 clients.
-  if (!ss1->listen(QHostAddress::Any, static_cast<quint16>(port)))
+  if (!ss1->listen(QHostAddress::Any, static_cast<quint16>(port))) {
     ShowPortError(ss1->serverError());
+    return;
+  }
+  if (onServerWaiting) onServerWaiting(true);
 }
 
 bool TLanLink::ClientActive() const { return cs1->state() == QAbstractSocket::ConnectedState; }
@@ -283,6 +287,8 @@ void TLanLink::ss1ClientConnect() {
     }
     ss1Taken = true;
     ss1Connection = client;
+    // The wait is over the moment the opponent is there.
+    if (onServerWaiting) onServerWaiting(false);
     client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(client, &QTcpSocket::readyRead, this, &TLanLink::ss1ClientRead);
     connect(client, &QTcpSocket::errorOccurred, this, &TLanLink::ss1ClientError);

@@ -57,6 +57,9 @@ class TLanLink : public QObject, public ISender, public ILinkControl {
   // no such name, refused, the time limit, unreachable, an address that
   // cannot be read), the port cannot be listened on.
   std::function<void(const TLinkEvent& event)> onEvent;
+  // ss1 began to wait for its opponent (true), or waits no longer (false):
+  // the opponent has connected, or the listening has stopped.
+  std::function<void(bool waiting)> onServerWaiting;
 
   // The last address given to ConnectToServer (kept in the settings).
   std::string serverAddress;

@@ -16,6 +16,7 @@ enum TTimerTag : int {
   tagRestorePrompt = 35,  // 1500 ms, RestoreHostPrompt
   tagConnectLimit = 36,   // 15000 ms, ConnectLimitReached
   tagVersionWatch = 37,   // 10000 ms, VersionWatchExpired
+  tagServerSearch = 38,   // 2000 ms, the next round of the LAN server search
   tagBannerGrow = 40,     // 15 ms, BannerGrowTick
   tagBannerHold = 41,     // hold time, BannerHoldEnd
   tagBannerShrink = 42,   // 15 ms, BannerShrinkTick
@@ -33,9 +34,10 @@ enum TTimerTag : int {
 // Every tag above, for freeing every timer of the program when it shuts
 // down (their handlers point into objects that are going).
 inline constexpr TTimerTag kProgramTimerTags[] = {
-    tagDialogPanel,   tagRestorePrompt, tagConnectLimit, tagVersionWatch, tagBannerGrow,
-    tagBannerHold,    tagBannerShrink,  tagAnimation,    tagRefusalNotice, tagLinkWatch,
-    tagKeepAlive,     tagModemCommand,  tagModemDial,    tagModemAnswer,   tagModemPause};
+    tagDialogPanel,   tagRestorePrompt, tagConnectLimit, tagVersionWatch, tagServerSearch,
+    tagBannerGrow,    tagBannerHold,    tagBannerShrink, tagAnimation,    tagRefusalNotice,
+    tagLinkWatch,     tagKeepAlive,     tagModemCommand, tagModemDial,    tagModemAnswer,
+    tagModemPause};
 
 static_assert(
     [] {
@@ -58,6 +60,8 @@ inline constexpr int kVersionWatchMs = 10000;
 inline constexpr int kRefusalNoticeMs = 3000;
 inline constexpr int kLinkWatchMs = 20000;
 inline constexpr int kKeepAliveMs = 8000;
+// The address screen asks for servers on the LAN this often.
+inline constexpr int kServerSearchMs = 2000;
 
 class TTimers {
  public:
