@@ -226,6 +226,7 @@ THeadlessCopy::THeadlessCopy(ISender& sender, ILinkControl& links, TTimers& time
            TChatServices{&parts->entry, &parts->record, &sender, &parts->entry, &parts->record}) {
   game.services.banners = &banners;
   match.services.chat = &chat;
+  match.extensions = options.extensions;
   flow.SetMatch(&match);
   flow.SetLinks(&parts->linkActions);
   flow.screenOpened = [this](int state) {
@@ -283,6 +284,11 @@ void THeadlessCopy::Observe() {
 
 void THeadlessCopy::LinkEstablished() {
   match.LinkEstablished();
+  Observe();
+}
+
+void THeadlessCopy::LinkLost() {
+  match.LinkLost();
   Observe();
 }
 

@@ -48,6 +48,8 @@ class THeadlessCopy {
     int timerTagOffset = 0;
     // Every timer interval is multiplied by this (at least 1 ms).
     double timeScale = 1.0;
+    // Off: the copy speaks protocol version 100 exactly (TMatch::extensions).
+    bool extensions = true;
   };
 
   // The driver's hooks. `screenOpened` and `myTurn` are posted: they run
@@ -93,6 +95,8 @@ class THeadlessCopy {
   // is opened.
   void SetLinkActions(ILinkActions* actions);
   void LinkEstablished();
+  // The connection closed or failed under the match.
+  void LinkLost();
   void Receive(const std::string& utf8Message);
 
   // ---- The player ----

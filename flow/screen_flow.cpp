@@ -45,6 +45,8 @@ TPanelSize SizeOf(int state) {
       return {kPanelWidth, 150};
     case ssNewGameQuery:
       return {kQueryPanelWidth, 150};
+    case ssResumeWait:
+      return {kQueryPanelWidth, 110};
     default:
       return {kPanelWidth, 0};
   }
@@ -254,6 +256,11 @@ void TScreenFlow::SetUpDialogScreen() {
       }
       break;
     }
+    case ssResumeWait:
+      prompt(kResumeWaitText);
+      promptTop = cy - h / 2 + kWaitingPromptTop;
+      SetButton(btnPanelLow, kBackCaption, stackLow);
+      break;
     case ssNewGameQuery:
       prompt(NewGameQueryText(match ? match->opponentName : std::string()));
       promptTop = cy - h / 2 + kQueryPromptTop;
@@ -516,6 +523,9 @@ void TScreenFlow::PanelButtonClicked(int index) {
       break;
     case ssNewGameQuery:
       if (match && (low || mid)) match->AnswerNewGameQuery(mid);
+      break;
+    case ssResumeWait:
+      if (match && low) match->StopResumeWait();
       break;
     default:
       break;

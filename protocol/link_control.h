@@ -19,6 +19,17 @@ class ILinkControl {
   virtual void CloseLinks() = 0;
   // The modem's carrier-detect line (RLSD). Asked only on a modem link.
   virtual bool CarrierDetect() const = 0;
+
+  // ---- Resuming a dropped LAN link (only when both copies announced it) ----
+  // The match's connection is dead and the match waits for it to come back:
+  // the server copy drops the dead connection and goes on listening, taking
+  // the next client as a candidate; the client copy closes its socket.
+  virtual void AwaitReconnection() {}
+  // The client copy connects again to the same address and port.
+  virtual void Reconnect() {}
+  // The server copy closes the candidate's connection unanswered and waits
+  // for the next one.
+  virtual void RefuseConnection() {}
 };
 
 // What a link has to say outside the match itself.

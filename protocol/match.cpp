@@ -19,12 +19,21 @@ std::uint32_t ClockSeed() {
   return static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
+// The secret proves the opponent on a resumed link: it is not guessed
+// from the clock.
+std::uint64_t RandomSeed() {
+  std::random_device device;
+  return (static_cast<std::uint64_t>(device()) << 32) ^ device();
+}
+
 }  // namespace
 
 TMatch::TMatch(TGame& game, TScreenData& screen, const TMatchServices& services)
-    : services(services), game(game), screen(screen), coin(ClockSeed()) {}
+    : services(services), game(game), screen(screen), coin(ClockSeed()), keySource(RandomSeed()) {}
 
 void TMatch::SeedCoinToss(std::uint32_t seed) { coin.seed(seed); }
+
+void TMatch::SeedKeys(std::uint64_t seed) { keySource.seed(seed); }
 
 void TMatch::Send(const std::string& text) {
   // Nothing goes to a link that is gone (a screen that opens after leaving
@@ -56,6 +65,10 @@ void TMatch::HandleOpponentMessage(const std::string& utf8Message) {
   if (matchEnded) return;
   const std::optional<TReceived> received = ClassifyMessage(utf8Message);
   if (!received) return;  // shorter than a tag: no peer sends that
+  if (resumeWaiting) {
+    ReceivedDuringWait(*received);
+    return;
+  }
   if (HoldsGameMessage(received->tag, utf8Message)) return;
   const std::string& payload = received->payload;
   switch (received->tag) {
@@ -126,6 +139,10 @@ void TMatch::HandleOpponentMessage(const std::string& utf8Message) {
       game.ApplyOpponentMove(payload);
       break;
     case mtUnknown:
+      // The extensions' tags are unknown to version 100; only "cap" is
+      // taken outside a wait for a dropped link.
+      if (extensions && received->messageTag == kCapabilityTag && linkUp)
+        peerCapabilities = ParseCapabilities(payload.substr(kCapabilityTag.size()));
       break;
   }
 }
@@ -140,7 +157,17 @@ void TMatch::CheckVersion(const std::string& payload) {
 
 void TMatch::OpponentLeft() { LeftFor(meOpponentLeft); }
 
-void TMatch::LinkLost() { LeftFor(meLinkLost); }
+void TMatch::LinkLost() {
+  if (resumeWaiting) {
+    // A connection of the wait has gone: the server waits for the next
+    // one, the client tries again.
+    if (candidateConnected) RefuseCandidate();
+    if (awaitingResumeAnswer) RetryReconnection();
+    return;
+  }
+  if (BeginResumeWait()) return;
+  LeftFor(meLinkLost);
+}
 
 bool TMatch::HoldsGameMessage(TMessageTag tag, const std::string& utf8Message) {
   // A "new" too: the opponent asks for a game after the one that is
@@ -198,6 +225,7 @@ void TMatch::EndMatch(TMatchEnd reason, const std::string& bannerText, int holdM
 // The match, the links, the chat and the menu as every end of a match
 // leaves them.
 void TMatch::CloseMatch(TMatchEnd reason) {
+  ClearResume();
   endReason = reason;
   linkUp = false;
   matchEnded = true;
@@ -230,8 +258,17 @@ void TMatch::VersionWatchExpired() {
 // Link
 
 void TMatch::LinkEstablished() {
+  if (resumeWaiting) {
+    ResumedConnection();
+    return;
+  }
   linkUp = true;
   matchEnded = false;
+  // Each link-up brings a new secret; what the last opponent announced is
+  // gone.
+  peerCapabilities.reset();
+  ownKey.clear();
+  serverRole = services.links && services.links->IsServerCopy();
   game.round = 0;
   endReason = meNone;
   ForgetRequests();
@@ -244,6 +281,11 @@ void TMatch::LinkEstablished() {
   if (services.chat) services.chat->EnableChat();
   BeginColourToss();
   Send("ver" + std::to_string(protocolVersion));
+  // A copy of version 100 ignores the announcement.
+  if (extensions) {
+    ownKey = NewKeyHalf(keySource);
+    Send(FormatCapabilities(TCapabilities{true, ownKey}));
+  }
 }
 
 void TMatch::TossForPriority() {
@@ -297,8 +339,9 @@ void TMatch::LinkWatchTick() {
 }
 
 void TMatch::KeepAliveTimeout() {
-  LeftFor(meNoAnswer);
   if (services.timers) services.timers->FreeTimers(tagKeepAlive);
+  if (BeginResumeWait()) return;
+  LeftFor(meNoAnswer);
 }
 
 void TMatch::StopLinkTimers() {
@@ -571,6 +614,7 @@ bool TMatch::DrawItemClicked() {
 }
 
 void TMatch::LeaveMatch() {
+  ClearResume();
   Send("ext");
   // Leaving cuts a running game short.
   game.AbandonGame();
@@ -581,6 +625,172 @@ void TMatch::LeaveMatch() {
   ForgetRequests();
   StopLinkTimers();
   if (services.links) services.links->CloseLinks();
+}
+
+}  // namespace zervik
+
+namespace zervik {
+
+// ---------------------------------------------------------------------------
+// Resuming a dropped LAN link
+
+bool TMatch::ResumeActive() const {
+  return extensions && !modemLinkUp && !ownKey.empty() && peerCapabilities &&
+         peerCapabilities->resume && peerCapabilities->key.size() == kKeyHexDigits;
+}
+
+std::string TMatch::MatchSecret() const {
+  if (!peerCapabilities) return {};
+  return serverRole ? ownKey + peerCapabilities->key : peerCapabilities->key + ownKey;
+}
+
+bool TMatch::BeginResumeWait() {
+  // Only a game in progress on the board is waited for: between games, in
+  // the colour choice or under a question the match ends as it always did.
+  if (!linkUp || matchEnded || resumeWaiting || !ResumeActive()) return false;
+  if (!game.gameOpen || game.gameOver) return false;
+  if (screen.screenState != ssBoardOnly && screen.screenState != ssStartGame) return false;
+  if (screen.panelInTransition || screen.newGameRequested || screen.newGameQueryPending)
+    return false;
+  resumeWaiting = true;
+  candidateConnected = false;
+  awaitingResumeAnswer = false;
+  StopLinkTimers();
+  if (services.links) services.links->AwaitReconnection();
+  if (services.timers) {
+    services.timers->FreeTimers(tagResumeWait);
+    services.timers->CreateTimer(tagResumeWait, kResumeWaitMs, [this] { ResumeWaitExpired(); });
+    if (!serverRole) {
+      services.timers->FreeTimers(tagReconnect);
+      services.timers->CreateTimer(tagReconnect, kReconnectMs, [this] { ReconnectTick(); });
+    }
+  }
+  // Nothing reaches the opponent meanwhile: no move (the panel covers the
+  // board), no draw, no new game, no chat.
+  if (services.chat) services.chat->DisableChatEntry();
+  SetMenuItem(btnNewGame, false);
+  game.drawItemResting = true;
+  ResetDrawItem();
+  DrawWindowFrame(0);
+  screen.screenState = ssResumeWait;
+  if (services.panel) services.panel->OpenDialogPanel();
+  return true;
+}
+
+void TMatch::ReconnectTick() {
+  // The tick repeats until a connection stands.
+  if (!resumeWaiting || serverRole || awaitingResumeAnswer) return;
+  if (services.links) services.links->Reconnect();
+}
+
+void TMatch::ResumedConnection() {
+  if (services.timers) {
+    services.timers->FreeTimers(tagResumeAnswer);
+    services.timers->CreateTimer(tagResumeAnswer, kResumeAnswerMs,
+                                 [this] { ResumeAnswerMissing(); });
+  }
+  if (serverRole) {
+    // Whoever connected says nothing of the game until it has proved
+    // itself with the secret.
+    candidateConnected = true;
+    return;
+  }
+  if (services.timers) services.timers->FreeTimers(tagReconnect);
+  awaitingResumeAnswer = true;
+  Send(FormatResumeRequest(MatchSecret(), SummariseGame(game)));
+}
+
+void TMatch::ResumeAnswerMissing() {
+  if (services.timers) services.timers->FreeTimers(tagResumeAnswer);
+  if (!resumeWaiting) return;
+  if (candidateConnected) RefuseCandidate();
+  if (awaitingResumeAnswer) RetryReconnection();
+}
+
+void TMatch::RefuseCandidate() {
+  candidateConnected = false;
+  if (services.timers) services.timers->FreeTimers(tagResumeAnswer);
+  if (services.links) services.links->RefuseConnection();
+}
+
+void TMatch::RetryReconnection() {
+  awaitingResumeAnswer = false;
+  if (services.timers) services.timers->FreeTimers(tagResumeAnswer);
+  if (services.links) services.links->AwaitReconnection();
+  if (services.timers && !services.timers->HasTimer(tagReconnect))
+    services.timers->CreateTimer(tagReconnect, kReconnectMs, [this] { ReconnectTick(); });
+}
+
+void TMatch::ReceivedDuringWait(const TReceived& received) {
+  const std::string& message = received.payload;
+  if (candidateConnected) {
+    // The first message decides: "rsm" with the match's secret, or the
+    // connection is closed unanswered.
+    std::optional<TGameSummary> theirs;
+    if (received.tag == mtUnknown && received.messageTag == kResumeTag)
+      theirs = ParseResumeRequest(std::string_view(message).substr(kResumeTag.size()),
+                                  MatchSecret());
+    if (!theirs) {
+      RefuseCandidate();
+      return;
+    }
+    candidateConnected = false;
+    if (services.timers) services.timers->FreeTimers(tagResumeAnswer);
+    const TGameSummary ours = SummariseGame(game);
+    Send(std::string(kResumeAnswerTag) + FormatSummary(ours));
+    if (*theirs == ours)
+      FinishResume();
+    else
+      EndMatch(meGamesDiffer, kGamesDifferText, kLeftBannerMs);
+    return;
+  }
+  if (awaitingResumeAnswer && received.tag == mtUnknown &&
+      received.messageTag == kResumeAnswerTag) {
+    const std::optional<TGameSummary> theirs =
+        ParseSummary(std::string_view(message).substr(kResumeAnswerTag.size()));
+    if (!theirs) {
+      RetryReconnection();
+      return;
+    }
+    awaitingResumeAnswer = false;
+    if (*theirs == SummariseGame(game))
+      FinishResume();
+    else
+      EndMatch(meGamesDiffer, kGamesDifferText, kLeftBannerMs);
+  }
+  // Anything else during the wait belongs to no game.
+}
+
+void TMatch::FinishResume() {
+  ClearResume();
+  ++resumes;
+  StartLinkWatchTimer();
+  if (services.chat) services.chat->EnableChat();
+  // Back to the board: its closing gives the draw item and "Новая игра"
+  // back as the game left them; the turn was never taken.
+  screen.screenState = ssBoardOnly;
+  if (services.panel) services.panel->OpenDialogPanel();
+}
+
+void TMatch::StopResumeWait() {
+  if (!resumeWaiting) return;
+  EndMatch(meLinkLost, OpponentLeftText(opponentName), kLeftBannerMs);
+}
+
+void TMatch::ResumeWaitExpired() {
+  if (services.timers) services.timers->FreeTimers(tagResumeWait);
+  if (!resumeWaiting) return;
+  EndMatch(meLinkLost, OpponentLeftText(opponentName), kLeftBannerMs);
+}
+
+void TMatch::ClearResume() {
+  resumeWaiting = false;
+  candidateConnected = false;
+  awaitingResumeAnswer = false;
+  if (!services.timers) return;
+  services.timers->FreeTimers(tagResumeWait);
+  services.timers->FreeTimers(tagReconnect);
+  services.timers->FreeTimers(tagResumeAnswer);
 }
 
 }  // namespace zervik

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/services.h"
+#include "protocol/extensions.h"
 #include "protocol/link_control.h"
 #include "protocol/screen_state.h"
 #include "protocol/wire.h"
@@ -44,6 +45,7 @@ enum TMatchEnd {
   meLinkLost,         // the connection closed or failed under the match
   meVersionMismatch,  // the opponent speaks another protocol version
   meNotZervik,        // no version within kVersionWatchMs of link-up
+  meGamesDiffer,      // a resumed link brought back a different game
 };
 
 // What a local colour pick led to.
@@ -86,6 +88,30 @@ class TMatch {
 
   // The coin of BeginColourToss is seeded from the clock; tests fix it.
   void SeedCoinToss(std::uint32_t seed);
+
+  // ---- Extensions (protocol/extensions.h) ----
+  // Off: this copy speaks version 100 exactly, announces nothing and uses
+  // no extension.
+  bool extensions = true;
+  // What the opponent announced in its "cap" on this link; nothing from a
+  // copy of version 100.
+  std::optional<TCapabilities> peerCapabilities;
+  // Both copies announced resuming, and the link is a LAN link.
+  bool ResumeActive() const;
+  // The halves of the match secret come from /dev/urandom; tests fix them.
+  void SeedKeys(std::uint64_t seed);
+  // The link dropped during a game and the match waits for it to come back
+  // (ssResumeWait): input is frozen, the client reconnects every
+  // kReconnectMs, the server listens, for kResumeWaitMs at most.
+  bool resumeWaiting = false;
+  // Links resumed in this match.
+  int resumes = 0;
+  // "Назад" on ssResumeWait: the wait ends, and the match with it.
+  void StopResumeWait();
+  // Handlers of the resume timers.
+  void ResumeWaitExpired();
+  void ReconnectTick();
+  void ResumeAnswerMissing();
 
   // ---- Received messages ----
   void HandleOpponentMessage(const std::string& utf8Message);
@@ -173,6 +199,17 @@ class TMatch {
   // that game: they wait for it and are handled in order once it has.
   bool HoldsGameMessage(TMessageTag tag, const std::string& utf8Message);
   void Send(const std::string& text);
+  // Resuming: begins the wait if it may (returns false: the match ends as
+  // without the extension), what a connection during the wait brings, the
+  // way back to the game, and forgetting it all.
+  bool BeginResumeWait();
+  void ResumedConnection();
+  void ReceivedDuringWait(const TReceived& received);
+  void RefuseCandidate();
+  void RetryReconnection();
+  void FinishResume();
+  void ClearResume();
+  std::string MatchSecret() const;
   void SetMenuItem(int index, bool enabled);
   // The draw item greyed with its first caption: no game runs.
   void ResetDrawItem();
@@ -198,6 +235,15 @@ class TMatch {
   // Both copies asked at once and took each other's request as consent;
   // a peer that showed its question instead may still refuse.
   bool crossedRequests = false;
+  // This copy's half of the secret of the match on this link, and whether
+  // it was the server copy when the link came up.
+  std::mt19937_64 keySource;
+  std::string ownKey;
+  bool serverRole = false;
+  // During the wait: the server holds a connection that has not proved
+  // itself yet; the client has sent "rsm" and waits for "rsa".
+  bool candidateConnected = false;
+  bool awaitingResumeAnswer = false;
 };
 
 }  // namespace zervik

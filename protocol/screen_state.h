@@ -23,6 +23,7 @@ enum TScreenState : int {
   ssModemDialling = 7,
   ssPlayerSetup = 8,
   ssNewGameQuery = 9,
+  ssResumeWait = 10,  // the link dropped during a game: waiting for the opponent
   ssStartGame = 100,
   ssBoardOnly = 101,
 };

@@ -90,5 +90,9 @@ inline constexpr const char* kVersionMismatchText =
 inline std::string OpponentLeftText(const std::string& opponentName) {
   return opponentName + " вышел из игры";
 }
+// A dropped link is being resumed: both copies wait for each other.
+inline constexpr const char* kResumeWaitText = "Связь потеряна. Ожидание соперника...";
+// The two copies came back with different games.
+inline constexpr const char* kGamesDifferText = "Партии не совпадают, игра прервана";
 
 }  // namespace zervik

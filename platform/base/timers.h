@@ -22,6 +22,9 @@ enum TTimerTag : int {
   tagBannerShrink = 42,   // 15 ms, BannerShrinkTick
   tagAnimation = 50,      // 15 ms, AnimateOpponentMove
   tagRefusalNotice = 55,  // 3000 ms, EndRefusalNotice
+  tagResumeWait = 56,     // 120000 ms, ResumeWaitExpired
+  tagReconnect = 57,      // 3000 ms, ReconnectTick (the client's next attempt)
+  tagResumeAnswer = 58,   // 5000 ms, ResumeAnswerMissing
   tagLinkWatch = 99,      // 20000 ms, LinkWatchTick
   tagKeepAlive = 100,     // 8000 ms, KeepAliveTimeout
   // The modem layer's; a modem adds its tag offset to each.
@@ -36,6 +39,7 @@ enum TTimerTag : int {
 inline constexpr TTimerTag kProgramTimerTags[] = {
     tagDialogPanel,   tagRestorePrompt, tagConnectLimit, tagVersionWatch, tagServerSearch,
     tagBannerGrow,    tagBannerHold,    tagBannerShrink, tagAnimation,    tagRefusalNotice,
+    tagResumeWait,    tagReconnect,     tagResumeAnswer,
     tagLinkWatch,     tagKeepAlive,     tagModemCommand, tagModemDial,    tagModemAnswer,
     tagModemPause};
 
@@ -60,6 +64,12 @@ inline constexpr int kVersionWatchMs = 10000;
 inline constexpr int kRefusalNoticeMs = 3000;
 inline constexpr int kLinkWatchMs = 20000;
 inline constexpr int kKeepAliveMs = 8000;
+// A dropped LAN link is waited for this long; the client tries again this
+// often, and a connection that has not proved itself (or answered) in the
+// last time is closed.
+inline constexpr int kResumeWaitMs = 120000;
+inline constexpr int kReconnectMs = 3000;
+inline constexpr int kResumeAnswerMs = 5000;
 // The address screen asks for servers on the LAN this often.
 inline constexpr int kServerSearchMs = 2000;
 

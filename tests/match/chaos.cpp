@@ -367,7 +367,9 @@ namespace {
 class TChaosRun {
  public:
   TChaosRun(std::uint32_t seed, int maxLatencyMs)
-      : seed(seed), maxLatencyMs(maxLatencyMs), two(seed) {
+      // The copies speak version 100: a dropped link ends the match, as the
+      // checks below expect.
+      : seed(seed), maxLatencyMs(maxLatencyMs), two(seed, THeadlessCopy::TOptions{0, 1.0, false}) {
     std::seed_seq sequence{seed, 0x43484153u};
     random.seed(sequence);
     two.SetRandomLatency(maxLatencyMs);

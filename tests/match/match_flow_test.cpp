@@ -139,9 +139,10 @@ INSTANTIATE_TEST_SUITE_P(
 class SilentPeer : public ::testing::TestWithParam<int> {};
 
 // The cable is pulled `GetParam()` ms after the link came up; each copy
-// notices the silence 8 to 28 seconds later.
+// notices the silence 8 to 28 seconds later. The copies speak version 100:
+// with resuming announced by both they would wait instead (resume_test).
 TEST_P(SilentPeer, IsNoticedBetween8And28Seconds) {
-  TTwoCopies two;
+  TTwoCopies two(1, THeadlessCopy::TOptions{0, 1.0, false});
   std::int64_t noticedAt[2] = {-1, -1};
   for (int side : {kServer, kClient})
     two.Copy(side).hooks.bannerShown = [&two, &noticedAt, side](const THeadlessBanner& b) {

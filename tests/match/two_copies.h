@@ -55,6 +55,9 @@ class TPipeEnd final : public ISender, public ILinkControl {
   bool IsServerCopy() const override;
   void CloseLinks() override;
   bool CarrierDetect() const override { return true; }
+  void AwaitReconnection() override;
+  void Reconnect() override;
+  void RefuseConnection() override;
 
   int closeCalls = 0;
 
@@ -104,9 +107,46 @@ class TTwoCopies {
     cut = false;
     open = true;
     serverListening = true;
+    accepting = false;
+    stranger = false;
     for (int side : {kServer, kClient})
       if (copies[side]) copies[side]->LinkEstablished();
   }
+
+  // ---- Resuming ----
+  // The connection is cut as a proxy in the middle cuts it: what is on its
+  // way is lost, and both copies hear their socket close.
+  void Sever() {
+    DropLink();
+    for (int side : {kServer, kClient})
+      if (copies[side]) copies[side]->LinkLost();
+  }
+  // Whether the client's attempts reach the server (false: the network is
+  // still down).
+  bool reachable = true;
+  // The server copy waits for a connection to come back.
+  bool Accepting() const { return accepting; }
+  // Connections the server copy closed unanswered.
+  int refusals = 0;
+  // Connections made again by the client copy.
+  int reconnections = 0;
+  // A third program connects to the waiting server instead of the client:
+  // what the server sends reaches `strangerReceived`, and what the
+  // stranger writes is StrangerWrites'.
+  bool ConnectStranger() {
+    if (!accepting || !copies[kServer]) return false;
+    ResetConnection();
+    stranger = true;
+    accepting = false;
+    strangerReceived.clear();
+    copies[kServer]->LinkEstablished();
+    return true;
+  }
+  void StrangerWrites(std::string_view bytes) {
+    if (stranger) readers[kServer].Feed(bytes);
+  }
+  bool StrangerConnected() const { return stranger; }
+  std::vector<std::string> strangerReceived;
 
   // From now on each message is delayed by a random time from 0 to `maxMs`
   // (drawn from a generator seeded with the pipe's seed), but never
@@ -304,7 +344,25 @@ class TTwoCopies {
     });
   }
 
+  void ResetConnection() {
+    for (int side : {kServer, kClient}) {
+      clock.FreeTimers(kPipeTagBase + side);
+      inFlight[side].clear();
+      queued[side].clear();
+      lastDueMs[side] = 0;
+      readers[side].Reset();
+      readClosed[side] = false;
+      endClosed[side] = false;
+    }
+    cut = false;
+    open = true;
+  }
+
   void Deliver(int to, const std::string& message) {
+    if (stranger && to == kClient) {
+      strangerReceived.push_back(message);
+      return;
+    }
     received[to].push_back(message);
     if (copies[to]) copies[to]->Receive(message);
   }
@@ -336,6 +394,8 @@ class TTwoCopies {
   bool open = false;
   bool cut = false;
   bool serverListening = false;
+  bool accepting = false;
+  bool stranger = false;
   bool readClosed[2] = {false, false};
   std::string inFlight[2];
   TPipeEnd ends[2];
@@ -346,6 +406,35 @@ class TTwoCopies {
 inline void TPipeEnd::SendToOpponent(const std::string& text) { pipe.Send(side, text); }
 inline bool TPipeEnd::IsServerCopy() const { return side == kServer && pipe.serverListening; }
 inline void TPipeEnd::CloseLinks() { pipe.Close(side); }
+// The server keeps listening and takes the next connection; the client's
+// dead connection is simply gone.
+inline void TPipeEnd::AwaitReconnection() {
+  if (side != kServer) return;
+  pipe.open = false;
+  pipe.stranger = false;
+  pipe.accepting = pipe.serverListening;
+}
+// The attempt connects a moment later, if the server takes connections;
+// else it fails, as a refused one does, and reports nothing to the match.
+inline void TPipeEnd::Reconnect() {
+  if (side != kClient) return;
+  const int tag = kPipeTagBase + 2;
+  pipe.clock.FreeTimers(tag);
+  pipe.clock.CreateTimer(tag, kPipeLatencyMs, [p = &pipe, tag] {
+    p->clock.FreeTimers(tag);
+    if (!p->reachable || !p->accepting || !p->copies[kServer] || !p->copies[kClient]) return;
+    ++p->reconnections;
+    p->Connect();
+  });
+}
+inline void TPipeEnd::RefuseConnection() {
+  if (side != kServer) return;
+  ++pipe.refusals;
+  pipe.DropLink();
+  pipe.open = false;
+  pipe.stranger = false;
+  pipe.accepting = pipe.serverListening;
+}
 
 // The copy that holds colour priority 1 once the toss has been delivered.
 inline THeadlessCopy& PriorityCopy(TTwoCopies& two) {
