@@ -21,6 +21,11 @@ void TActiveLink::CloseLinks() { lan.CloseLinks(); }
 
 bool TActiveLink::CarrierDetect() const { return modem.CarrierDetect(); }
 
+// Only a LAN link is ever resumed.
+void TActiveLink::AwaitReconnection() { lan.AwaitReconnection(); }
+void TActiveLink::Reconnect() { lan.Reconnect(); }
+void TActiveLink::RefuseConnection() { lan.RefuseConnection(); }
+
 void TActiveLink::CloseLanSockets() { lan.CloseLanSockets(); }
 
 void TActiveLink::CloseAllLinks() {

@@ -28,6 +28,9 @@ class TActiveLink final : public ISender, public ILinkControl, public ILinkActio
   bool IsServerCopy() const override;
   void CloseLinks() override;
   bool CarrierDetect() const override;
+  void AwaitReconnection() override;
+  void Reconnect() override;
+  void RefuseConnection() override;
   // ---- ILinkActions ----
   void CloseLanSockets() override;
   void CloseAllLinks() override;

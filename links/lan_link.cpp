@@ -215,6 +215,42 @@ void TLanLink::CloseLinks() {
   reader.Reset();
 }
 
+void TLanLink::AwaitReconnection() {
+  if (ss1->isListening()) {
+    // ss1 has listened all along; the next client is the match's candidate.
+    DropServerConnection();
+    ss1Taken = false;
+  } else {
+    attemptRunning = false;
+    timers.FreeTimers(tagConnectLimit);
+    cs1ClosedByUs = true;
+    cs1->abort();
+  }
+  reader.Reset();
+}
+
+void TLanLink::Reconnect() {
+  if (ss1->isListening()) return;
+  // The same Host and Port as the attempt that made the link; a failure is
+  // reported as any failed attempt, and the screens show it nowhere but on
+  // the address screen.
+  SetClientActive(true);
+}
+
+void TLanLink::RefuseConnection() {
+  if (!ss1->isListening()) return;
+  if (ss1Connection) {
+    // Nothing was written to it: it is cut at once.
+    QTcpSocket* client = ss1Connection;
+    ss1Connection = nullptr;
+    client->disconnect(this);
+    client->abort();
+    client->deleteLater();
+  }
+  ss1Taken = false;
+  reader.Reset();
+}
+
 // ---------------------------------------------------------------------------
 // cs1
 

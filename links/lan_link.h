@@ -114,6 +114,12 @@ class TLanLink : public QObject, public ISender, public ILinkControl {
   bool IsServerCopy() const override;
   void CloseLinks() override;
   bool CarrierDetect() const override { return false; }
+  // Resuming a dropped link: the server drops the dead connection and takes
+  // the next client; the client closes its socket and later connects again
+  // to the same address and port; the server closes a candidate unanswered.
+  void AwaitReconnection() override;
+  void Reconnect() override;
+  void RefuseConnection() override;
 
  private:
   // Socket events.

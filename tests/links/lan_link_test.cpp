@@ -57,6 +57,52 @@ std::pair<int, int> LocalSquare(const THeadlessCopy& copy, const std::string& sq
 // ---------------------------------------------------------------------------
 // Two whole copies joined by the link
 
+// A TCP proxy between the client and the server that can cut every
+// connection it carries at once, as a router in the middle that fails.
+class TCutProxy : public QObject {
+ public:
+  explicit TCutProxy(int serverPort) : target(static_cast<quint16>(serverPort)) {
+    QObject::connect(&listener, &QTcpServer::newConnection, this, [this] { TakeClients(); });
+    listener.listen(QHostAddress::LocalHost, 0);
+  }
+  int Port() const { return listener.serverPort(); }
+  // Both sockets of every carried connection are closed at once.
+  void CutAll() {
+    for (auto& [in, out] : pairs) {
+      in->abort();
+      out->abort();
+    }
+    pairs.clear();
+  }
+  // false: new connections are closed at once (the way is still down).
+  bool passing = true;
+  int connections = 0;
+
+ private:
+  void TakeClients() {
+    while (QTcpSocket* in = listener.nextPendingConnection()) {
+      if (!passing) {
+        in->abort();
+        in->deleteLater();
+        continue;
+      }
+      ++connections;
+      auto* out = new QTcpSocket(this);
+      in->setParent(this);
+      QObject::connect(in, &QTcpSocket::readyRead, out, [in, out] { out->write(in->readAll()); });
+      QObject::connect(out, &QTcpSocket::readyRead, in, [in, out] { in->write(out->readAll()); });
+      QObject::connect(out, &QTcpSocket::connected, out, [in, out] { out->write(in->readAll()); });
+      QObject::connect(in, &QTcpSocket::disconnected, out, [out] { out->disconnectFromHost(); });
+      QObject::connect(out, &QTcpSocket::disconnected, in, [in] { in->disconnectFromHost(); });
+      out->connectToHost(QHostAddress::LocalHost, target);
+      pairs.emplace_back(in, out);
+    }
+  }
+  QTcpServer listener;
+  quint16 target;
+  std::vector<std::pair<QPointer<QTcpSocket>, QPointer<QTcpSocket>>> pairs;
+};
+
 class LanMatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -85,7 +131,11 @@ class LanMatchTest : public ::testing::Test {
     c.panelShown = true;
     c.screenButtons[btnPanelMid].visible = false;
     typed = address;
-    if (const std::size_t at = typed.find("{port}"); at != std::string::npos) {
+    if (const std::size_t at = typed.find("{proxy}"); at != std::string::npos) {
+      proxy = std::make_unique<TCutProxy>(port);
+      typed.replace(at, 7, std::to_string(proxy->Port()));
+      client->link.SetPort(UnusedPort());
+    } else if (const std::size_t at = typed.find("{port}"); at != std::string::npos) {
       typed.replace(at, 6, std::to_string(port));
       client->link.SetPort(UnusedPort());
     } else {
@@ -142,6 +192,7 @@ class LanMatchTest : public ::testing::Test {
 
   std::unique_ptr<TLanCopy> server;
   std::unique_ptr<TLanCopy> client;
+  std::unique_ptr<TCutProxy> proxy;
   int port = 0;
   std::string typed;  // the address as the client's player typed it
 };
@@ -238,6 +289,10 @@ class LanVanishTest : public LanMatchTest, public ::testing::WithParamInterface<
 
 TEST_P(LanVanishTest, ClosedConnectionEndsTheMatchAtOnce) {
   const bool serverVanishes = GetParam();
+  // Copies of version 100: with resuming announced by both, the stayer
+  // would wait for its opponent instead (LanResumeTest).
+  server->copy.match.extensions = false;
+  client->copy.match.extensions = false;
   Connect("127.0.0.1");
   ChooseColours();
   std::unique_ptr<TLanCopy>& gone = serverVanishes ? server : client;
@@ -258,6 +313,51 @@ INSTANTIATE_TEST_SUITE_P(Sides, LanVanishTest, ::testing::Values(true, false),
                          [](const auto& info) {
                            return std::string(info.param ? "ServerVanishes" : "ClientVanishes");
                          });
+
+// The proxy cuts both sockets in the middle of a game: both copies wait,
+// a stranger that connects to the server meanwhile is closed unanswered,
+// the client comes back through the proxy and the game goes on with
+// identical records.
+TEST_F(LanMatchTest, ACutLinkIsResumedThroughTheProxyAndAStrangerIsRefused) {
+  Connect("127.0.0.1:{proxy}");
+  ChooseColours();
+  Play(White(), "e2e4");
+  Play(Black(), "e7e5");
+  Play(White(), "g1f3");
+  proxy->passing = false;
+  proxy->CutAll();
+  ASSERT_TRUE(ProcessUntil([&] {
+    return server->copy.match.resumeWaiting && client->copy.match.resumeWaiting;
+  }));
+  EXPECT_TRUE(server->link.ServerActive()) << "the server keeps listening";
+
+  QTcpSocket stranger;
+  stranger.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+  ASSERT_TRUE(stranger.waitForConnected(5000));
+  stranger.write(QByteArray::fromStdString(FrameForTcp("ver100")));
+  ASSERT_TRUE(ProcessUntil([&] { return stranger.state() == QAbstractSocket::UnconnectedState; }))
+      << "the stranger is never closed";
+  EXPECT_TRUE(stranger.readAll().isEmpty()) << "it learns nothing of the game";
+  EXPECT_TRUE(server->copy.match.resumeWaiting);
+
+  proxy->passing = true;
+  ASSERT_TRUE(ProcessUntil([&] {
+    return server->copy.match.resumes == 1 && client->copy.match.resumes == 1 &&
+           !server->copy.screen.panelInTransition && !client->copy.screen.panelInTransition;
+  }));
+  EXPECT_EQ(proxy->connections, 2);
+  Play(Black(), "b8c6");
+  Play(White(), "f1c4");
+  EXPECT_EQ(server->copy.game.playedMoves, client->copy.game.playedMoves);
+  EXPECT_EQ(server->copy.game.playedMoves.size(), 5u);
+  const auto serverLines = GameLines(server->copy);
+  const auto clientLines = GameLines(client->copy);
+  ASSERT_EQ(serverLines.size(), clientLines.size());
+  for (std::size_t i = 0; i < serverLines.size(); ++i)
+    EXPECT_EQ(serverLines[i].text, clientLines[i].text) << i;
+  EXPECT_TRUE(server->copy.match.linkUp);
+  EXPECT_EQ(server->copy.match.endReason, meNone);
+}
 
 TEST_F(LanMatchTest, FurtherClientIsClosedWithoutDisturbingTheMatch) {
   Connect("127.0.0.1");
