@@ -18,7 +18,10 @@ int main(int argc, char** argv) {
   zervik::LoadWindowFonts();
   QApplication::setFont(zervik::WindowFont());
 
-  zervik::TProgram program;
+  // Its waiting server can be found on the LAN, and it finds others.
+  zervik::TProgramOptions options;
+  options.discovery = true;
+  zervik::TProgram program(std::move(options));
   zervik::TForm2 form2(program.form1);
   program.form1.form2 = &form2;
   program.form1.show();

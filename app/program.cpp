@@ -5,6 +5,7 @@
 #include <QTextEdit>
 
 #include "platform/base/timers.h"
+#include "protocol/server_address.h"
 
 namespace zervik {
 
@@ -39,7 +40,9 @@ TProgram::TProgram(TProgramOptions options)
       chatControls(form1),
       chat(form1.game, match.playerName,
            TChatServices{&chatControls, &form1, &link, &chatControls, &chatControls}),
-      menu(form1, match, panel, &lan) {
+      menu(form1, match, panel, &lan),
+      answerer(options.discoveryPort),
+      serverSearch(timers, options.discoveryPort) {
   match.services.chat = &chat;
   match.playerName = form1.settings.playerName;
   match.SeedCoinToss(form1.tossSeed);
@@ -73,6 +76,17 @@ TProgram::TProgram(TProgramOptions options)
   modem.onOpponentMessage = [this](const std::string& message) {
     match.HandleOpponentMessage(message);
   };
+
+  if (options.discovery) {
+    answerer.Follow(lan);
+    // The name the player used last, else the one the name screen offers.
+    answerer.playerName = [this] {
+      return IsBlankText(match.playerName) ? panel.suggestedPlayerName : match.playerName;
+    };
+    serverSearch.targets = options.discoveryTargets;
+    serverSearch.onChanged = [this] { panel.ShowFoundServers(serverSearch.Servers()); };
+    link.SetServerSearch(&serverSearch);
+  }
 
   form1.seams.dialogPanel = &panel;
   form1.seams.mouse = &menu;

@@ -11,6 +11,7 @@
 #include "flow/banner_queue.h"
 #include "flow/screen_flow.h"
 #include "links/active_link.h"
+#include "links/lan_discovery.h"
 #include "links/lan_link.h"
 #include "links/modem_link.h"
 #include "platform/qt/qt_sound.h"
@@ -31,6 +32,16 @@ struct TProgramOptions {
   // The LAN port; negative means the settings' lanPort (0 lets the server
   // take any free port).
   int lanPort = -1;
+  // Finding servers on the LAN over UDP: the waiting server answers, the
+  // address screen lists who answered. Off unless asked for (the program's
+  // entry asks for it, a test only when it tests it).
+  bool discovery = false;
+  // The UDP port answered on and asked at; 0 lets the answerer take any
+  // free port (read back from `answerer`).
+  int discoveryPort = kDiscoveryPort;
+  // Where the address screen's queries go; empty: the broadcast addresses
+  // and ff02::1 of every interface, at `discoveryPort`.
+  std::vector<TDiscoveryTarget> discoveryTargets;
 };
 
 class TProgram {
@@ -79,6 +90,10 @@ class TProgram {
  public:
   TChat chat;
   TMenuBar menu;
+  // Discovery on the LAN: the waiting server's answers, the address
+  // screen's search (wired only when the options ask for discovery).
+  TServerAnswerer answerer;
+  TServerSearch serverSearch;
 };
 
 }  // namespace zervik

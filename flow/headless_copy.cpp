@@ -170,6 +170,12 @@ struct THeadlessCopy::TParts {
       return owner ? owner->ServerAddresses() : std::vector<std::string>{};
     }
     int ServerPort() const override { return owner ? owner->ServerPort() : 0; }
+    void StartServerSearch() override {
+      if (owner) owner->StartServerSearch();
+    }
+    void StopServerSearch() override {
+      if (owner) owner->StopServerSearch();
+    }
     void ChooseDefaultModemPort() override {
       if (owner) owner->ChooseDefaultModemPort();
     }

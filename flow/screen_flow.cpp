@@ -19,6 +19,14 @@ constexpr int kStackBottomGap = 20;    // bottom stack above the panel's bottom 
 constexpr int kSwitchBelowField = 20;
 constexpr int kQueryPromptTop = 10;  // below the top of the 150-pixel question
 constexpr int kInfoMargin = 16;      // the widest info line from the panel's sides
+// The list of servers on the address screen: below the field, above "ОК".
+constexpr int kServerListGap = 10;     // above the caption and below the rows
+constexpr int kServerCaptionGap = 3;   // between the caption and the rows
+constexpr int kServerRowGap = 4;       // added to the text height of a row
+constexpr int kServerListMargin = 16;  // the rows' band from the panel's sides
+constexpr int kServerRowPadding = 4;   // the texts inside the band
+constexpr int kServerNameGap = 12;     // at least between a name and its address
+constexpr const char* kEllipsis = "…";
 constexpr int kWhite = 0;
 constexpr int kBlack = 1;
 
@@ -37,7 +45,7 @@ TPanelSize SizeOf(int state) {
     case ssModemDialling:
       return {kPanelWidth, 110};
     case ssLanEnterHost:
-      return {kPanelWidth, 140};
+      return {kHostPanelWidth, 0};  // the height holds the list: HostPanelHeight
     case ssModemMenu:
     case ssModemEnterNumber:
       return {kPanelWidth, 180};
@@ -53,6 +61,14 @@ TPanelSize SizeOf(int state) {
 }
 
 int Trunc(float value) { return static_cast<int>(value); }
+
+// The address screen: the field, the list of servers found, "ОК" and
+// "Назад" below each other.
+int HostPanelHeight(int textHeight, int buttonHeight) {
+  return kFieldTopOffset + kEntryHeight + kServerListGap + textHeight + kServerCaptionGap +
+         kShownFoundServers * (textHeight + kServerRowGap) + kServerListGap + 2 * buttonHeight +
+         kStackBottomGap;
+}
 
 // A failed connection attempt in words. The last way keeps the program's
 // first text, which starts where the prompt started; the others are centred.
@@ -152,6 +168,7 @@ void TScreenFlow::SetUpDialogScreen() {
   const int th = view.TextHeight();
   confirmFollowsField = false;
   TPanelSize size = SizeOf(state);
+  if (state == ssLanEnterHost) size.height = HostPanelHeight(th, buttonHeight);
   // The waiting server grows by its info lines, and widens for a long one.
   infoLines = state == ssLanWaitClient ? ServerLines() : std::vector<std::string>{};
   const int infoHeight = static_cast<int>(infoLines.size()) * (th + kInfoLineGap);
@@ -171,6 +188,7 @@ void TScreenFlow::SetUpDialogScreen() {
   promptVisible = false;
   showsEditField = false;
   dialModeVisible = false;
+  serverListVisible = false;
 
   // The field (or the port list) under the prompt, as wide as the prompt
   // unless a width is given.
@@ -218,6 +236,9 @@ void TScreenFlow::SetUpDialogScreen() {
       SetButton(btnPanelLow, kBackCaption, stackLow);
       SetButton(btnPanelMid, kOkCaption, stackLow - bh);
       confirmFollowsField = true;
+      serverListVisible = true;
+      serverListTop = fieldTop + kEntryHeight + kServerListGap;
+      serverRowHeight = th + kServerRowGap;
       break;
     case ssModemMenu:
       prompt(kModemPortPromptText);
@@ -336,6 +357,7 @@ void TScreenFlow::CentreDialogTexts() {
     screen.screenButtons[i].left = cx - buttonWidth / 2;
   for (TFieldPlace& field : fields) field.left = cx - field.width / 2;
   dialModeLeft = cx - view.TextWidth(dialModeText) / 2;
+  LayOutServerRows();
   view.FieldsChanged();
 }
 
@@ -352,6 +374,8 @@ void TScreenFlow::HideDialogFields() {
   promptVisible = false;
   dialModeVisible = false;
   infoLines.clear();
+  serverListVisible = false;
+  serverRows.clear();
   confirmFollowsField = false;
   panelHeight = 0;
 }
@@ -362,6 +386,7 @@ void TScreenFlow::PaintDialogPanel(bool copyToWindow) {
 }
 
 void TScreenFlow::VanishPanel() {
+  StopServerSearch();
   timers.FreeTimers(tagDialogPanel);
   panelClosing = false;
   for (TFieldPlace& field : fields) field.shown = false;
@@ -396,7 +421,12 @@ void TScreenFlow::RunOpeningAction(int state) {
       linkScreen = state;
       fields[pfText].shown = true;
       view.FieldsChanged();
-      if (links) links->CloseLanSockets();
+      if (links) {
+        links->CloseLanSockets();
+        // The list fills while the screen stays open.
+        searchingServers = true;
+        links->StartServerSearch();
+      }
       break;
     case ssModemMenu: {
       int& port = settings.modemPort;
@@ -564,6 +594,104 @@ bool TScreenFlow::DialModeClicked(int X, int Y) {
 }
 
 // ---------------------------------------------------------------------------
+// Servers found on the LAN
+
+void TScreenFlow::StopServerSearch() {
+  if (searchingServers) {
+    searchingServers = false;
+    if (links) links->StopServerSearch();
+  }
+  foundServers.clear();
+  hoveredServerRow = -1;
+}
+
+std::string TScreenFlow::Elided(const std::string& text, int room) const {
+  if (view.TextWidth(text) <= room) return text;
+  std::string cut = text;
+  while (!cut.empty()) {
+    // Back to the start of the last character.
+    std::size_t end = cut.size() - 1;
+    while (end > 0 && (static_cast<unsigned char>(cut[end]) & 0xC0) == 0x80) --end;
+    cut.resize(end);
+    if (view.TextWidth(cut + kEllipsis) <= room) return cut + kEllipsis;
+  }
+  return {};
+}
+
+void TScreenFlow::LayOutServerRows() {
+  serverRows.clear();
+  serverListNote.clear();
+  if (!serverListVisible) return;
+  const int th = view.TextHeight();
+  const int w = Trunc(panelWidth);
+  const int left = CentreX() - w / 2 + kServerListMargin;
+  const int right = CentreX() - w / 2 + w - kServerListMargin;
+  serverListCaption = kFoundServersCaption;
+  serverListCaptionLeft = left;
+  const int rowsTop = serverListTop + th + kServerCaptionGap;
+  serverListRect = TRect{left, rowsTop, right, rowsTop + kShownFoundServers * serverRowHeight};
+  const std::size_t shown =
+      std::min(foundServers.size(), static_cast<std::size_t>(kShownFoundServers));
+  if (hoveredServerRow >= static_cast<int>(shown)) hoveredServerRow = -1;
+  for (std::size_t i = 0; i < shown; ++i) {
+    const TFoundServer& server = foundServers[i];
+    TServerRow row;
+    row.address = FormatServerAddress(server.host, server.port);
+    row.addressLeft = right - kServerRowPadding - view.TextWidth(row.address);
+    row.nameLeft = left + kServerRowPadding;
+    row.name = Elided(server.name, row.addressLeft - kServerNameGap - row.nameLeft);
+    row.top = rowsTop + static_cast<int>(i) * serverRowHeight + kServerRowGap / 2;
+    row.colour = static_cast<int>(i) == hoveredServerRow ? clBlue : clBlack;
+    serverRows.push_back(std::move(row));
+  }
+  if (shown == 0) {
+    serverListNote = kSearchingServersText;
+    serverListNoteLeft = CentreX() - view.TextWidth(serverListNote) / 2;
+    serverListNoteTop = rowsTop + kServerRowGap / 2;
+  }
+}
+
+void TScreenFlow::ShowFoundServers(const std::vector<TFoundServer>& servers) {
+  if (!searchingServers) return;  // a late report of a search that has ended
+  foundServers = servers;
+  if (!serverListVisible) return;
+  LayOutServerRows();
+  // An opening panel shows the list when it has opened.
+  if (!screen.panelInTransition) PaintDialogPanel(true);
+}
+
+int TScreenFlow::ServerRowAt(int X, int Y) const {
+  if (!serverListVisible || !screen.panelShown) return -1;
+  const TRect& band = serverListRect;
+  if (!(band.left < X && X < band.right && band.top <= Y && Y < band.bottom) ||
+      serverRowHeight <= 0)
+    return -1;
+  const int row = (Y - band.top) / serverRowHeight;
+  return row < static_cast<int>(serverRows.size()) ? row : -1;
+}
+
+bool TScreenFlow::ServerRowClicked(int index, bool twice) {
+  if (screen.screenState != ssLanEnterHost || !serverListVisible || screen.panelInTransition)
+    return false;
+  if (index < 0 || index >= static_cast<int>(serverRows.size())) return false;
+  view.SetFieldText(serverRows[static_cast<std::size_t>(index)].address);
+  FieldTextChanged();
+  // "ОК" only where it shows: not while an attempt runs.
+  if (twice) FieldEntered();
+  return true;
+}
+
+bool TScreenFlow::HoverServerRows(int X, int Y) {
+  const int row = screen.panelInTransition ? -1 : ServerRowAt(X, Y);
+  if (row == hoveredServerRow) return false;
+  hoveredServerRow = row;
+  for (std::size_t i = 0; i < serverRows.size(); ++i)
+    serverRows[i].colour = static_cast<int>(i) == row ? clBlue : clBlack;
+  PaintDialogPanel(true);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
 // What the links report
 
 void TScreenFlow::ShowPrompt(const std::string& text, TColor colour, bool centre) {
@@ -674,6 +802,8 @@ void TScreenFlow::DrawFrame() {
 
 void TScreenFlow::OpenDialogPanel() {
   ++transitionsBegun;
+  // Whatever screen comes next, the address screen's list goes.
+  StopServerSearch();
   const bool closingRuns =
       screen.panelInTransition && panelClosing && timers.HasTimer(tagDialogPanel);
   screen.panelInTransition = true;

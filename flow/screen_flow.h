@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/types.h"
+#include "protocol/discovery.h"
 #include "protocol/link_control.h"
 #include "protocol/match.h"
 #include "protocol/screen_state.h"
@@ -40,6 +41,10 @@ inline constexpr int kDialModeBand = 13;
 inline constexpr int kDialModeGlyphGap = 5;
 // The server's waiting screen shows at most this many of its addresses.
 inline constexpr int kShownServerAddresses = 3;
+// The address screen lists this many of the servers found on the LAN, and
+// is this wide to hold a name beside an address.
+inline constexpr int kShownFoundServers = 4;
+inline constexpr int kHostPanelWidth = 300;
 // Serial ports offered on the modem screen: COM1 ... COM6.
 inline constexpr int kFirstModemPort = 1;
 inline constexpr int kModemPortCount = 6;
@@ -135,6 +140,19 @@ class TScreenFlow final : public IDialogPanel {
   // Enter in the text field: "ОК", where the screen shows one.
   void FieldEntered();
 
+  // ---- Servers found on the LAN (the address screen) ----
+  // What the search has found by now, in the order it found them.
+  void ShowFoundServers(const std::vector<TFoundServer>& servers);
+  // The row of the list at (X, Y), or -1.
+  int ServerRowAt(int X, int Y) const;
+  // A click on row `index` puts the server's "address:port" into the field;
+  // a double click (`twice`) then connects as "ОК" does, where "ОК" shows.
+  // Returns whether the row took the click.
+  bool ServerRowClicked(int index, bool twice);
+  // The mouse is at (X, Y): the row under it turns blue. Returns whether
+  // a row changed colour.
+  bool HoverServerRows(int X, int Y);
+
   // ---- What the links report ----
   void LinkEvent(const TLinkEvent& event) override;
   // Handler of the Tag 35 timer: the prompt of the screen comes back in
@@ -169,6 +187,30 @@ class TScreenFlow final : public IDialogPanel {
   std::vector<std::string> infoLines;
   int infoTop = 0;
   static constexpr int kInfoLineGap = 2;
+  // The list of servers found on the LAN, under the address field: a
+  // caption, then one row per server (its name at the left, its address at
+  // the right) in a band of kShownFoundServers rows; while none is found,
+  // a note in the first row.
+  struct TServerRow {
+    std::string name;     // cut with "…" to leave room for the address
+    std::string address;  // "host:port", as the field takes it
+    int nameLeft = 0;
+    int addressLeft = 0;
+    int top = 0;  // of the texts
+    TColor colour = clBlack;
+  };
+  std::vector<TFoundServer> foundServers;
+  bool serverListVisible = false;
+  std::string serverListCaption;
+  int serverListCaptionLeft = 0;
+  int serverListTop = 0;  // of the caption
+  std::vector<TServerRow> serverRows;
+  std::string serverListNote;
+  int serverListNoteLeft = 0;
+  int serverListNoteTop = 0;
+  TRect serverListRect;  // the band of the rows
+  int serverRowHeight = 0;
+  int hoveredServerRow = -1;
   // The name offered on the name screen while none has been used (the
   // system user's name, say).
   std::string suggestedPlayerName;
@@ -200,6 +242,10 @@ class TScreenFlow final : public IDialogPanel {
   void PlaceField(TPanelField field, int top, int width);
   std::vector<std::string> ServerLines() const;
   void UpdateConfirmButtons();
+  void LayOutServerRows();
+  void StopServerSearch();
+  // `text` cut at a character with "…" so that it is at most `room` wide.
+  std::string Elided(const std::string& text, int room) const;
 
   // The screen the last link was made from, and where the screens go back
   // to when the program at the other end turns out to be no Zervik.
@@ -211,6 +257,8 @@ class TScreenFlow final : public IDialogPanel {
   std::string shownNotice;
   // The screen's confirming buttons follow the field's text.
   bool confirmFollowsField = false;
+  // The links search for servers for the address screen.
+  bool searchingServers = false;
 
   TGame& game;
   TScreenData& screen;

@@ -1,5 +1,6 @@
 #include "links/active_link.h"
 
+#include "links/lan_discovery.h"
 #include "links/lan_link.h"
 #include "links/modem_link.h"
 
@@ -40,6 +41,14 @@ void TActiveLink::ConnectToServer(const std::string& address) { lan.ConnectToSer
 std::vector<std::string> TActiveLink::ServerAddresses() const { return lan.ServerAddresses(); }
 
 int TActiveLink::ServerPort() const { return lan.ServerPort(); }
+
+void TActiveLink::StartServerSearch() {
+  if (search) search->Start();
+}
+
+void TActiveLink::StopServerSearch() {
+  if (search) search->Stop();
+}
 
 void TActiveLink::ChooseDefaultModemPort() { modem.ChooseDefaultModemPort(); }
 

@@ -12,6 +12,7 @@ namespace zervik {
 
 class TLanLink;
 class TModemLink;
+class TServerSearch;
 
 class TActiveLink final : public ISender, public ILinkControl, public ILinkActions {
  public:
@@ -21,6 +22,10 @@ class TActiveLink final : public ISender, public ILinkControl, public ILinkActio
   // instead of the modem link's port.
   TActiveLink(TLanLink& lan, TModemLink& modem, ISender& serialLine)
       : lan(lan), modem(modem), serialLine(serialLine) {}
+
+  // The search for servers on the LAN that the address screen runs; none:
+  // the screen lists nothing. It must outlive this object.
+  void SetServerSearch(TServerSearch* value) { search = value; }
 
   // ---- ISender ----
   void SendToOpponent(const std::string& text) override;
@@ -38,6 +43,8 @@ class TActiveLink final : public ISender, public ILinkControl, public ILinkActio
   void ConnectToServer(const std::string& address) override;
   std::vector<std::string> ServerAddresses() const override;
   int ServerPort() const override;
+  void StartServerSearch() override;
+  void StopServerSearch() override;
   void ChooseDefaultModemPort() override;
   void StartAnswerMode() override;
   void StartDialling(const std::string& number) override;
@@ -47,6 +54,7 @@ class TActiveLink final : public ISender, public ILinkControl, public ILinkActio
   TLanLink& lan;
   TModemLink& modem;
   ISender& serialLine;
+  TServerSearch* search = nullptr;
 };
 
 }  // namespace zervik

@@ -95,6 +95,11 @@ class ILinkActions {
   // port the server listens on, or will listen on (0: not known yet).
   virtual std::vector<std::string> ServerAddresses() const { return {}; }
   virtual int ServerPort() const { return 0; }
+  // The servers waiting on the LAN, for the address screen: the search
+  // runs while the screen is open, and what it finds comes back to the
+  // screen flow (TScreenFlow::ShowFoundServers).
+  virtual void StartServerSearch() {}
+  virtual void StopServerSearch() {}
   // Probes the usual modem port and stores the choice in the settings.
   virtual void ChooseDefaultModemPort() {}
   virtual void StartAnswerMode() {}

@@ -56,6 +56,10 @@ inline constexpr const char* kServerAddressesCaption = "Адреса для по
 // Without an address of its own, the server names its port.
 inline std::string ServerPortText(int port) { return "Порт " + std::to_string(port); }
 
+// ---- The servers found on the LAN, on the address screen ----
+inline constexpr const char* kFoundServersCaption = "Серверы в локальной сети:";
+inline constexpr const char* kSearchingServersText = "Поиск серверов...";
+
 // ---- What the links report, in words ----
 // A failed connection attempt, by what went wrong; the first for any way
 // not named below.

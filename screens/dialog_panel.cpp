@@ -99,6 +99,7 @@ void TDialogPanelView::PaintPanel(bool copyToWindow) {
       TextOutAt(painter, cx - zervik::TextWidth(form.windowFont, line) / 2,
                 flow->infoTop + static_cast<int>(i) * (th + TScreenFlow::kInfoLineGap), line);
     }
+    PaintServerList(painter);
     // 4. The tone/pulse switch with its glyph.
     if (flow->dialModeVisible) {
       const QString text = QString::fromStdString(flow->dialModeText);
@@ -124,6 +125,27 @@ void TDialogPanelView::PaintPanel(bool copyToWindow) {
     }
   }
   if (copyToWindow) CopyBoardToWindow();
+}
+
+void TDialogPanelView::PaintServerList(QPainter& painter) const {
+  if (!flow->serverListVisible) return;
+  painter.setPen(ToQColor(clBlack));
+  TextOutAt(painter, flow->serverListCaptionLeft, flow->serverListTop,
+            QString::fromStdString(flow->serverListCaption));
+  // The band of the rows, sunk into the panel like the field above it.
+  const TRect& band = flow->serverListRect;
+  FillRect(painter, band, QColor(255, 255, 255));
+  OutlineRect(painter, band, ToQColor(clPanelBorder));
+  for (const TScreenFlow::TServerRow& row : flow->serverRows) {
+    painter.setPen(ToQColor(row.colour));
+    TextOutAt(painter, row.nameLeft, row.top, QString::fromStdString(row.name));
+    TextOutAt(painter, row.addressLeft, row.top, QString::fromStdString(row.address));
+  }
+  if (!flow->serverListNote.empty()) {
+    const QString note = QString::fromStdString(flow->serverListNote);
+    painter.setPen(ToQColor(clSilver));
+    TextOutAt(painter, flow->serverListNoteLeft, flow->serverListNoteTop, note);
+  }
 }
 
 // The field's picture: the real control stays hidden until the panel has

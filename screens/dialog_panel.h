@@ -12,6 +12,8 @@
 
 #include "flow/screen_flow.h"
 
+class QPainter;
+
 namespace zervik {
 
 class TForm1;
@@ -54,6 +56,8 @@ class TDialogPanelView final : public IPanelView {
 
  private:
   void PaintEditFieldPicture();
+  // The address screen's servers found on the LAN, as the flow laid them out.
+  void PaintServerList(QPainter& painter) const;
 
   TForm1& form;
   TScreenFlow* flow = nullptr;

@@ -1,6 +1,9 @@
 #include "screens/menu_bar.h"
 
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QStyleHints>
+#include <chrono>
 
 #include "flow/screen_flow.h"
 #include "links/lan_link.h"
@@ -17,6 +20,11 @@ TMenuBar::TMenuBar(TForm1& form, TMatch& match, TScreenFlow& panel, TLanLink* la
     return box->exec() == QMessageBox::Yes;
   };
   closeWindow = [&form] { form.close(); };
+  pressClockMs = [] {
+    using namespace std::chrono;
+    return static_cast<std::int64_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+  };
 }
 
 std::unique_ptr<QMessageBox> MakeExitQuestion(QWidget* parent) {
@@ -60,7 +68,21 @@ void TMenuBar::FormMouseDown(Qt::MouseButton button, int X, int Y) {
   }
   // 3. The tone/pulse switch (not counted as taking the press).
   panel.DialModeClicked(X, Y);
-  // 4. A free spot outside the board drags the window.
+  // 4. A row of the servers found on the LAN: a click fills the address
+  //    field, a second one on the same row soon after connects. (The
+  //    window hands the second press of a double click in as a press.)
+  const int row = panel.ServerRowAt(X, Y);
+  if (row >= 0) {
+    taken = true;
+    const std::int64_t now = pressClockMs();
+    const bool twice = row == lastRowPressed &&
+                       now - lastRowPressMs <= QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    // A third press starts a new double click.
+    lastRowPressed = twice ? -1 : row;
+    lastRowPressMs = now;
+    panel.ServerRowClicked(row, twice);
+  }
+  // 5. A free spot outside the board drags the window.
   if (!form.game.pieceDragging && !taken && !InsideBoard(X, Y)) {
     formDragging = true;
     formDragStartX = X;
@@ -71,6 +93,7 @@ void TMenuBar::FormMouseDown(Qt::MouseButton button, int X, int Y) {
 void TMenuBar::FormMouseMove(int X, int Y) {
   form.game.DragPiece(X, Y);
   if (formDragging) form.move(form.x() + X - formDragStartX, form.y() + Y - formDragStartY);
+  panel.HoverServerRows(X, Y);
   for (int i = btnNewGame; i <= btnPanelTop; ++i) {
     TScreenButton& entry = form.screen.screenButtons[i];
     if (!entry.enabled) continue;

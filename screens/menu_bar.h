@@ -1,9 +1,11 @@
 // The menu bar of the main window and the dispatch of its three mouse
 // handlers: a press goes first to the pieces, then to the button table
-// (menu items 0-4 and panel buttons 5-7), then to the tone/pulse switch,
-// and on a free spot outside the board it starts a window drag.
+// (menu items 0-4 and panel buttons 5-7), then to the tone/pulse switch and
+// the rows of the servers found on the LAN, and on a free spot outside the
+// board it starts a window drag.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -32,6 +34,9 @@ class TMenuBar : public IWindowMouse {
   std::function<bool()> askExitQuestion;
   // Closes the main window (which ends the program).
   std::function<void()> closeWindow;
+  // A monotonic clock in milliseconds: two presses on one row of the
+  // servers found within the system's double-click time are a double click.
+  std::function<std::int64_t()> pressClockMs;
 
   // ---- IWindowMouse ----
   void FormMouseDown(Qt::MouseButton button, int X, int Y) override;
@@ -59,6 +64,9 @@ class TMenuBar : public IWindowMouse {
   TMatch& match;
   TScreenFlow& panel;
   TLanLink* lan;
+  // The last press on a row of the servers found, for the double click.
+  int lastRowPressed = -1;
+  std::int64_t lastRowPressMs = 0;
 };
 
 }  // namespace zervik

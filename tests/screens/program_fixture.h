@@ -53,6 +53,7 @@ class ProgramTest : public ::testing::Test {
     options.form.clockSeconds = [] { return 1u; };
     options.timers = &clock;
     options.lanPort = 0;  // never a fixed port
+    WithOptions(options);
     program = std::make_unique<TProgram>(std::move(options));
     // No serial port of the machine is ever opened; a test that wants one
     // points a port at a pseudo-terminal.
@@ -68,6 +69,8 @@ class ProgramTest : public ::testing::Test {
     ASSERT_TRUE(screen().panelInTransition) << "the first activation opens the main menu";
   }
   void TearDown() override { program.reset(); }
+  // What a test changes of the program's options before it is made.
+  virtual void WithOptions(TProgramOptions&) {}
   // What a test sets up on the window before it is shown (its screen).
   virtual void BeforeShow() {}
 
