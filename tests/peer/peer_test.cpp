@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QUdpSocket>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,11 +44,15 @@ std::vector<std::string> Lines(const QByteArray& bytes) {
 // One zervik-peer process; its output is collected as it comes.
 class TPeerProcess {
  public:
-  explicit TPeerProcess(const QStringList& args) {
+  explicit TPeerProcess(QStringList args) {
     QObject::connect(&process, &QProcess::readyReadStandardOutput,
                      [this] { out += process.readAllStandardOutput(); });
     QObject::connect(&process, &QProcess::readyReadStandardError,
                      [this] { err += process.readAllStandardError(); });
+    // A listening peer answers discovery queries on a port of its own, never
+    // the fixed one of the LAN.
+    if (args.contains(QStringLiteral("--listen")) && !args.contains(QStringLiteral("--discovery-port")))
+      args << QStringLiteral("--discovery-port") << QStringLiteral("0");
     process.start(QString(ZERVIK_PEER_PATH), args);
   }
   ~TPeerProcess() {
@@ -70,6 +75,14 @@ class TPeerProcess {
     return std::stoi(lines[0].substr(11));
   }
 
+  // The port of "discovery: PORT", which follows "listening: PORT".
+  int DiscoveryPort() {
+    if (!ProcessUntil([this] { return out.count('\n') >= 2 || Finished(); })) return 0;
+    const std::vector<std::string> lines = Lines(out);
+    if (lines.size() < 2 || lines[1].rfind("discovery: ", 0) != 0) return 0;
+    return std::stoi(lines[1].substr(11));
+  }
+
   std::vector<std::string> StdoutLines() const { return Lines(out); }
   std::string Stderr() const { return err.toStdString(); }
   // The record lines printed as they were added (no move lists, no port).
@@ -77,7 +90,9 @@ class TPeerProcess {
     std::vector<std::string> lines;
     for (const std::string& line : StdoutLines()) {
       if (line == "--- record ---") break;
-      if (line.rfind("moves: ", 0) == 0 || line.rfind("listening: ", 0) == 0) continue;
+      if (line.rfind("moves: ", 0) == 0 || line.rfind("listening: ", 0) == 0 ||
+          line.rfind("discovery: ", 0) == 0)
+        continue;
       lines.push_back(line);
     }
     return lines;
@@ -338,6 +353,40 @@ TEST_F(PeerTest, BadCommandLineShowsTheUsage) {
   EXPECT_EQ(peer.ExitCode(), 2);
   EXPECT_NE(peer.Stderr().find("usage: zervik-peer"), std::string::npos) << peer.Stderr();
   EXPECT_TRUE(peer.StdoutLines().empty());
+}
+
+// A listening peer answers discovery queries while it waits, and
+// --find-servers lists it: name, address and TCP port, tab-separated.
+TEST_F(PeerTest, FindServersListsAWaitingPeer) {
+  TPeerProcess server(QStringList{"--listen", "0", "--name", "Вера Павловна"});
+  const int port = server.ListeningPort();
+  ASSERT_GT(port, 0) << server.Stderr();
+  const int discovery = server.DiscoveryPort();
+  ASSERT_GT(discovery, 0) << server.Stderr();
+  TPeerProcess finder(QStringList{"--find-servers", "--discovery-port", QString::number(discovery), "--find-at",
+                                  "127.0.0.1"});
+  ASSERT_TRUE(finder.WaitFinished(kFailureLimitMs));
+  EXPECT_EQ(finder.ExitCode(), 0) << finder.Stderr();
+  EXPECT_EQ(finder.StdoutLines(), std::vector<std::string>{"Вера Павловна\t127.0.0.1\t" + std::to_string(port)});
+}
+
+TEST_F(PeerTest, FindServersWithNobodyThereListsNothing) {
+  QUdpSocket probe;
+  ASSERT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
+  const int silent = probe.localPort();  // nobody answers there
+  TPeerProcess finder(QStringList{"--find-servers", "--discovery-port", QString::number(silent), "--find-at",
+                                  "127.0.0.1", "--time-scale", "0.1"});
+  ASSERT_TRUE(finder.WaitFinished(kFailureLimitMs));
+  EXPECT_EQ(finder.ExitCode(), 0) << finder.Stderr();
+  EXPECT_TRUE(finder.StdoutLines().empty());
+  EXPECT_TRUE(probe.hasPendingDatagrams()) << "it asked there";
+}
+
+TEST_F(PeerTest, FindServersAtSomethingThatIsNoAddressIsRefused) {
+  TPeerProcess finder(QStringList{"--find-servers", "--find-at", "not-an-address"});
+  ASSERT_TRUE(finder.WaitFinished(kFailureLimitMs));
+  EXPECT_EQ(finder.ExitCode(), 2);
+  EXPECT_NE(finder.Stderr().find("--find-at takes an IP address"), std::string::npos) << finder.Stderr();
 }
 
 }  // namespace

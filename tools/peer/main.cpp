@@ -1,6 +1,7 @@
 // zervik-peer: a copy of Zervik without a window, for developers, CI and
 // users who check a network set-up against a real copy.
 #include <QCoreApplication>
+#include <QTimer>
 #include <iostream>
 #include <string>
 #include <variant>
@@ -17,8 +18,15 @@ int main(int argc, char** argv) {
     std::cerr << "zervik-peer: " << error->reason << "\n" << zervik::kPeerUsage;
     return 2;
   }
-  zervik::TPeer peer(std::get<zervik::TPeerOptions>(parsed), std::cout, std::cerr,
-                     [](int code) { QCoreApplication::exit(code); });
+  const zervik::TPeerOptions& options = std::get<zervik::TPeerOptions>(parsed);
+  const auto quit = [](int code) { QCoreApplication::exit(code); };
+  if (options.findServers) {
+    zervik::TServerFinder finder(options, std::cout, std::cerr, quit);
+    // The exit code comes through the event loop.
+    QTimer::singleShot(0, [&finder] { finder.Start(); });
+    return app.exec();
+  }
+  zervik::TPeer peer(options, std::cout, std::cerr, quit);
   // A failed start has told its reason; the exit code comes through the
   // event loop either way.
   peer.Start();

@@ -35,6 +35,41 @@ std::string Describe(const THostAndPort& server) {
 
 }  // namespace
 
+TServerFinder::TServerFinder(const TPeerOptions& options, std::ostream& out, std::ostream& err,
+                             std::function<void(int)> done)
+    : options(options),
+      out(out),
+      err(err),
+      done(std::move(done)),
+      timers(options.timeScale),
+      search(timers, options.discoveryPort) {
+  end.setSingleShot(true);
+  end.setInterval(std::max(1, static_cast<int>(std::lround(kFindServersMs * options.timeScale))));
+  QObject::connect(&end, &QTimer::timeout, [this] { Finish(); });
+}
+
+void TServerFinder::Start() {
+  for (const std::string& text : options.findAt) {
+    QHostAddress address;
+    if (!address.setAddress(QString::fromStdString(text))) {
+      err << "zervik-peer: --find-at takes an IP address, not '" << text << "'" << std::endl;
+      if (done) done(2);
+      return;
+    }
+    search.targets.push_back(TDiscoveryTarget{address, options.discoveryPort});
+  }
+  search.Start();
+  end.start();
+}
+
+void TServerFinder::Finish() {
+  const std::vector<TFoundServer> servers = search.Servers();
+  search.Stop();
+  for (const TFoundServer& server : servers)
+    out << server.name << '\t' << server.host << '\t' << server.port << std::endl;
+  if (done) done(0);
+}
+
 int TPeerTimers::Requested(int tag, int intervalMs) const {
   int minimumMs = 0;
   if (tag == tagKeepAlive) minimumMs = kMinKeepAliveWaitMs;
@@ -65,6 +100,7 @@ TPeer::TPeer(const TPeerOptions& options, std::ostream& out, std::ostream& err,
            WallClockConnectLimit(options.timeScale)),
       modem(modemSettings, timers),
       active(link, modem),
+      answerer(options.discoveryPort),
       copy(active, active, timers),
       random(options.seedGiven ? options.seed
                                : static_cast<std::uint32_t>(QDateTime::currentMSecsSinceEpoch())) {
@@ -111,6 +147,10 @@ TPeer::TPeer(const TPeerOptions& options, std::ostream& out, std::ostream& err,
 
   copy.match.playerName = options.name;
   copy.nameField = options.name;
+  if (options.listen) {
+    answerer.Follow(link);
+    answerer.playerName = [this] { return this->options.name; };
+  }
   copy.match.SeedCoinToss(random());
 
   copy.hooks.screenOpened = [this](int state) { ScreenOpened(state); };
@@ -141,6 +181,11 @@ bool TPeer::Start() {
       return false;
     }
     if (options.listenPort == 0) out << "listening: " << link.ListeningPort() << std::endl;
+    // Unseen on the LAN, the peer still waits for a client that knows it.
+    if (!answerer.Answering())
+      err << "zervik-peer: discovery port " << options.discoveryPort << " cannot be used" << std::endl;
+    else if (options.discoveryPort == 0)
+      out << "discovery: " << answerer.Port() << std::endl;
   } else {
     copy.screen.screenState = ssLanEnterHost;
     copy.screen.panelShown = true;

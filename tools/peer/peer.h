@@ -15,6 +15,7 @@
 #include <string>
 
 #include "links/active_link.h"
+#include "links/lan_discovery.h"
 #include "links/lan_link.h"
 #include "links/modem_link.h"
 #include "platform/base/settings.h"
@@ -65,6 +66,34 @@ class TPeerTimers : public TTimers {
   TQtTimers scaled;
 };
 
+// --find-servers waits this long for answers (times the time scale).
+inline constexpr int kFindServersMs = 3000;
+
+// zervik-peer --find-servers: asks the LAN for the servers that wait for a
+// client, and once the time is up prints each one found as
+// "name<TAB>address<TAB>port" and is done with 0, whether it found any or
+// not (2 when an address of --find-at is no address).
+class TServerFinder {
+ public:
+  TServerFinder(const TPeerOptions& options, std::ostream& out, std::ostream& err,
+                std::function<void(int exitCode)> done);
+  TServerFinder(const TServerFinder&) = delete;  // handlers point at this object
+  TServerFinder& operator=(const TServerFinder&) = delete;
+
+  void Start();
+
+ private:
+  void Finish();
+
+  TPeerOptions options;
+  std::ostream& out;
+  std::ostream& err;
+  std::function<void(int)> done;
+  TQtTimers timers;
+  TServerSearch search;
+  QTimer end;
+};
+
 class TPeer {
  public:
   // `done` receives the exit code once; `out` and `err` are stdout and
@@ -106,6 +135,8 @@ class TPeer {
   TModemLink modem;
   // What the copy sends through and closes: the LAN link, or the modem line.
   TActiveLink active;
+  // Answers the LAN's discovery queries while the listening peer waits.
+  TServerAnswerer answerer;
   THeadlessCopy copy;
   std::mt19937 random;
   QTimer poll;

@@ -11,7 +11,9 @@ namespace zervik {
 
 const char* const kPeerUsage =
     "usage: zervik-peer (--listen PORT | --connect HOST[:PORT]\n"
-    "                    | --modem-answer DEVICE | --modem-dial DEVICE NUMBER)\n"
+    "                    | --modem-answer DEVICE | --modem-dial DEVICE NUMBER\n"
+    "                    | --find-servers [--find-at ADDRESS ...])\n"
+    "                   [--discovery-port PORT]\n"
     "                   [--name NAME]\n"
     "                   [--colour white|black] [--seed N] [--games N]\n"
     "                   [--offer-draw-after K] [--accept-draws] [--time-scale F]\n"
@@ -112,6 +114,18 @@ std::variant<TPeerOptions, TPeerUsageError> ParsePeerOptions(const std::vector<s
       } else {
         options.modemAnswer = true;
       }
+    } else if (arg == "--find-servers") {
+      options.findServers = true;
+    } else if (arg == "--find-at") {
+      const auto text = value();
+      if (!text || text->empty()) return missing();
+      options.findAt.push_back(*text);
+    } else if (arg == "--discovery-port") {
+      const auto text = value();
+      if (!text) return missing();
+      const auto port = PortNumber(*text, 0);
+      if (!port) return TPeerUsageError{"--discovery-port takes a port 0 ... 65535, not '" + *text + "'"};
+      options.discoveryPort = *port;
     } else if (arg == "--name") {
       const auto text = value();
       if (!text) return missing();
@@ -173,11 +187,15 @@ std::variant<TPeerOptions, TPeerUsageError> ParsePeerOptions(const std::vector<s
     }
   }
   const int links = int{options.listen} + int{connect} + int{options.modemAnswer} +
-                    int{options.modemDial};
+                    int{options.modemDial} + int{options.findServers};
   if (links != 1)
     return TPeerUsageError{
-        "give exactly one of --listen PORT, --connect HOST[:PORT], --modem-answer DEVICE and "
-        "--modem-dial DEVICE NUMBER"};
+        "give exactly one of --listen PORT, --connect HOST[:PORT], --modem-answer DEVICE, "
+        "--modem-dial DEVICE NUMBER and --find-servers"};
+  if (!options.findAt.empty() && !options.findServers)
+    return TPeerUsageError{"--find-at goes with --find-servers"};
+  if (options.findServers && options.discoveryPort == 0)
+    return TPeerUsageError{"--find-servers asks at a port 1 ... 65535, not 0"};
   return options;
 }
 

@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "protocol/discovery.h"
+
 namespace zervik {
 
 inline constexpr int kPeerDefaultPort = 2804;
@@ -31,6 +33,16 @@ struct TPeerOptions {
   bool modemDial = false;
   std::string modemDevice;
   std::string modemNumber;
+  // --find-servers: lists the servers waiting on the LAN (name, address,
+  // port, one per line) after kFindServersMs and exits.
+  bool findServers = false;
+  // --discovery-port N: the UDP port a listening peer answers discovery
+  // queries on (0: any free port, printed as "discovery: N"), and where
+  // --find-servers asks.
+  int discoveryPort = kDiscoveryPort;
+  // --find-at ADDRESS (repeatable): where --find-servers asks instead of
+  // the broadcast addresses and ff02::1 of every interface.
+  std::vector<std::string> findAt;
   std::string name = "peer";
   int colour = 0;             // 0 white, 1 black
   std::uint32_t seed = 0;
