@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
   // Its waiting server can be found on the LAN, and it finds others.
   zervik::TProgramOptions options;
   options.discovery = true;
+  // Every game is kept in the player's data folder.
+  options.gamesPath = zervik::DefaultGamesPath();
   zervik::TProgram program(std::move(options));
   zervik::TForm2 form2(program.form1);
   program.form1.form2 = &form2;

@@ -55,6 +55,11 @@ TProgram::TProgram(TProgramOptions options)
   services.view = &form1;
   services.timers = &timers;
   services.btnDraw = &form1.screen.screenButtons[btnDraw];
+  services.archive = &archive;
+  archive.saving = !options.gamesPath.empty();
+  if (archive.saving) archive.SetPath(options.gamesPath);
+  archive.linkKind = [this] { return std::string(match.modemLinkUp ? "Modem" : "LAN"); };
+  form1.seams.gamePgn = [this] { return archive.GamePgn(form1.game); };
 
   panelView.SetFlow(panel);
   panel.SetMatch(&match);
@@ -104,6 +109,8 @@ TProgram::TProgram(TProgramOptions options)
 }
 
 TProgram::~TProgram() {
+  // A game still running when the program ends is kept as cut short.
+  form1.game.AbandonGame();
   form1.settings.playerName = match.playerName;
   for (int tag : kProgramTimerTags) timers.FreeTimers(tag);
 }

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "flow/banner_queue.h"
+#include "flow/game_archive.h"
 #include "flow/screen_flow.h"
 #include "links/active_link.h"
 #include "links/lan_discovery.h"
@@ -32,6 +33,9 @@ struct TProgramOptions {
   // The LAN port; negative means the settings' lanPort (0 lets the server
   // take any free port).
   int lanPort = -1;
+  // The file every ended game is appended to; empty: games are not kept
+  // (the program's entry names DefaultGamesPath()).
+  std::string gamesPath;
   // Finding servers on the LAN over UDP: the waiting server answers, the
   // address screen lists who answered. Off unless asked for (the program's
   // entry asks for it, a test only when it tests it).
@@ -90,6 +94,8 @@ class TProgram {
  public:
   TChat chat;
   TMenuBar menu;
+  // Every game kept as PGN.
+  TGameArchive archive;
   // Discovery on the LAN: the waiting server's answers, the address
   // screen's search (wired only when the options ask for discovery).
   TServerAnswerer answerer;
