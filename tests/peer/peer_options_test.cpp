@@ -55,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PeerOptionsTest, EveryOptionIsRead) {
   const auto parsed = ParsePeerOptions({"--connect", "[::1]:3000", "--name", "Вера", "--colour", "black",
                                         "--seed", "42", "--games", "5", "--offer-draw-after", "7",
-                                        "--accept-draws", "--time-scale", "0.01", "--list-moves"});
+                                        "--accept-draws", "--stay", "--time-scale", "0.01", "--list-moves",
+                                        "--no-extensions"});
   ASSERT_TRUE(std::holds_alternative<TPeerOptions>(parsed))
       << std::get<TPeerUsageError>(parsed).reason;
   const TPeerOptions& o = std::get<TPeerOptions>(parsed);
@@ -68,8 +69,10 @@ TEST(PeerOptionsTest, EveryOptionIsRead) {
   EXPECT_EQ(o.games, 5);
   EXPECT_EQ(o.offerDrawAfter, 7);
   EXPECT_TRUE(o.acceptDraws);
+  EXPECT_TRUE(o.stay);
   EXPECT_DOUBLE_EQ(o.timeScale, 0.01);
   EXPECT_TRUE(o.listMoves);
+  EXPECT_FALSE(o.extensions);
 }
 
 TEST(PeerOptionsTest, DefaultsOfAListener) {
@@ -78,6 +81,8 @@ TEST(PeerOptionsTest, DefaultsOfAListener) {
   const TPeerOptions& o = std::get<TPeerOptions>(parsed);
   EXPECT_TRUE(o.listen);
   EXPECT_EQ(o.listenPort, 0);
+  EXPECT_FALSE(o.stay);
+  EXPECT_TRUE(o.extensions) << "resuming is announced unless switched off";
   EXPECT_EQ(o.name, "peer");
   EXPECT_EQ(o.colour, 0);
   EXPECT_EQ(o.games, 1);

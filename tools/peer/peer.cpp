@@ -146,6 +146,7 @@ TPeer::TPeer(const TPeerOptions& options, std::ostream& out, std::ostream& err,
   }
 
   copy.match.playerName = options.name;
+  copy.match.extensions = options.extensions;
   copy.nameField = options.name;
   if (options.listen) {
     answerer.Follow(link);
@@ -378,6 +379,9 @@ void TPeer::MatchEnded() {
       break;
     case meLinkLost:
       Finish(1, "the connection was lost");
+      break;
+    case meGamesDiffer:
+      Finish(1, "the link came back with a different game");
       break;
     case meCarrierLost:
       Finish(1, "the carrier was lost");

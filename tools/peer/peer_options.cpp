@@ -16,7 +16,8 @@ const char* const kPeerUsage =
     "                   [--discovery-port PORT]\n"
     "                   [--name NAME]\n"
     "                   [--colour white|black] [--seed N] [--games N]\n"
-    "                   [--offer-draw-after K] [--accept-draws] [--time-scale F]\n"
+    "                   [--offer-draw-after K] [--accept-draws] [--stay] [--time-scale F]\n"
+    "                   [--no-extensions]\n"
     "                   [--list-moves] [--moves \"e2e4 g1f3 e7e8q ...\"]\n"
     "                   [--chat TEXT]\n";
 
@@ -156,6 +157,10 @@ std::variant<TPeerOptions, TPeerUsageError> ParsePeerOptions(const std::vector<s
       (arg == "--games" ? options.games : options.offerDrawAfter) = static_cast<int>(*count);
     } else if (arg == "--accept-draws") {
       options.acceptDraws = true;
+    } else if (arg == "--stay") {
+      options.stay = true;
+    } else if (arg == "--no-extensions") {
+      options.extensions = false;
     } else if (arg == "--time-scale") {
       const auto text = value();
       if (!text) return missing();

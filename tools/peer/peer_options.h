@@ -50,6 +50,13 @@ struct TPeerOptions {
   int games = 1;
   int offerDrawAfter = 0;     // 0: never
   bool acceptDraws = false;
+  // --stay: after the last game the peer waits for the other copy to leave
+  // instead of leaving itself.
+  bool stay = false;
+  // --no-extensions: the peer speaks protocol version 100 exactly; it
+  // announces nothing after "ver" and never resumes a dropped link. By
+  // default it announces resuming, as the program does.
+  bool extensions = true;
   // Every timer interval is multiplied by this; the link watch keeps a
   // wall-clock minimum (kMinLinkWatchMs, kMinKeepAliveWaitMs).
   double timeScale = 1.0;
