@@ -131,7 +131,9 @@ start_peer() {
   if [ "$mode" = fast-opponent ]; then
     set -- "$@" --time-scale "$peer_speed"
   else
-    set -- "$@" --chat "good luck"
+    # The peer stays after the game, so the window leaves through its exit
+    # question.
+    set -- "$@" --chat "good luck" --stay
   fi
   QT_QPA_PLATFORM=offscreen "$peer" "$@" --name Peer --colour "$peer_colour" --moves "$peer_moves" \
     >"$peer_out" 2>&1 &
@@ -150,10 +152,16 @@ if [ "$mode" = client ]; then
 else
   lan_port=0  # the window's server takes any free port; it is read back below
 fi
-printf '[Options]\r\nLANPort=%s\r\n[Player]\r\nServer_ip=127.0.0.1\r\nName=\r\n' "$lan_port" \
-  >"$work/app/zervik.INI"
+if [ "$mode" = client ]; then
+  # The client types the peer's address with its port; the settings hold
+  # neither.
+  printf '[Player]\r\nServer_ip=\r\nName=\r\n' >"$work/app/zervik.INI"
+else
+  printf '[Options]\r\nLANPort=%s\r\n[Player]\r\nName=\r\n' "$lan_port" >"$work/app/zervik.INI"
+fi
 
-(cd "$work/app" && QT_QPA_PLATFORM=xcb exec ./zervik) >"$work/app.log" 2>&1 &
+# The window keeps its games in a data folder of its own.
+(cd "$work/app" && XDG_DATA_HOME="$work/data" QT_QPA_PLATFORM=xcb exec ./zervik) >"$work/app.log" 2>&1 &
 app_pid=$!
 tries=0
 until window=$(xdotool search --pid "$app_pid" --name '^Zervik$' 2>/dev/null | head -n 1) &&
@@ -246,7 +254,9 @@ sleep 1.5
 if [ "$mode" = client ]; then
   click 254 254  # "Подключиться"
   sleep 1.5
-  click 254 266  # "ОК" with the address 127.0.0.1 from the settings
+  # The field has the focus as the screen opens, and Enter acts as "ОК".
+  xdotool type --delay 50 "127.0.0.1:$lan_port"
+  xdotool key Return
 else
   click 254 229  # "Сервер"
   sleep 1.5
@@ -324,6 +334,38 @@ set -- $(identify -format '%w %h %k' "$shot")
 [ "$1" = 715 ] && [ "$2" = 508 ] || fail "the screenshot is $1 x $2, not the 715 x 508 window"
 [ "$3" -gt 1000 ] || fail "the screenshot has only $3 colours"
 
+# ---- Leaving through the exit question ----
+# The question is a window of its own; its buttons are found by their
+# texts through their mnemonics, "&Нет" (Alt+Н) and "&Да" (Alt+Д), which
+# exist only when Qt's Russian translations are loaded.
+question_windows() { xdotool search --pid "$app_pid" --onlyvisible --name '' 2>/dev/null | wc -l; }
+ask_to_leave() {
+  before=$(question_windows)
+  click 606 96  # "Выход"
+  tries=0
+  until [ "$(question_windows)" -gt "$before" ]; do
+    tries=$((tries + 1))
+    [ $tries -gt 50 ] && fail "no exit question appeared"
+    sleep 0.1
+  done
+  sleep 0.3
+}
+if [ "$mode" != fast-opponent ]; then
+  ask_to_leave
+  xdotool key --clearmodifiers alt+Cyrillic_en  # "Нет"
+  sleep 1
+  kill -0 "$app_pid" 2>/dev/null || fail "the window closed on \"Нет\""
+  ask_to_leave
+  xdotool key --clearmodifiers alt+Cyrillic_de  # "Да"
+  tries=0
+  while kill -0 "$app_pid" 2>/dev/null; do
+    tries=$((tries + 1))
+    [ $tries -gt 100 ] && fail "the window did not close on \"Да\""
+    sleep 0.1
+  done
+  app_pid=
+fi
+
 # ---- What the peer saw ----
 tries=0
 while kill -0 "$peer_pid" 2>/dev/null; do
@@ -342,5 +384,15 @@ if [ "$record" != "$expected_record" ]; then
   echo "--- the peer's record ---" >&2
   echo "$record" >&2
   fail "the record differs"
+fi
+# ---- The game the window kept ----
+if [ "$mode" != fast-opponent ]; then
+  kept="$work/data/zervik/games.pgn"
+  [ -s "$kept" ] || fail "the window kept no game in $kept"
+  grep -q '^\[White "Tester"\]$' "$kept" || fail "the kept game does not name the window's player white"
+  grep -q '^\[Result "1-0"\]$' "$kept" || fail "the kept game has no result 1-0"
+  tr '\n' ' ' <"$kept" | grep -q '1\. d4 e5 2\. dxe5 Bb4+ 3\. c3 Ba5 .* 8\. gxh8=Q .* 12\. O-O .* 14\. Qxf7# 1-0' ||
+    { cat "$kept" >&2; fail "the kept game's moves differ"; }
+  cp "$kept" "$artifacts/lan-game-$mode.pgn"
 fi
 echo "lan_game_e2e: $mode: the game was played as scripted; screenshot $shot"

@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PeerOptionsTest, EveryOptionIsRead) {
   const auto parsed = ParsePeerOptions({"--connect", "[::1]:3000", "--name", "Вера", "--colour", "black",
                                         "--seed", "42", "--games", "5", "--offer-draw-after", "7",
-                                        "--accept-draws", "--stay", "--time-scale", "0.01", "--list-moves",
+                                        "--accept-draws", "--stay", "--save-pgn", "/tmp/партии.pgn", "--time-scale", "0.01", "--list-moves",
                                         "--no-extensions"});
   ASSERT_TRUE(std::holds_alternative<TPeerOptions>(parsed))
       << std::get<TPeerUsageError>(parsed).reason;
@@ -70,6 +70,7 @@ TEST(PeerOptionsTest, EveryOptionIsRead) {
   EXPECT_EQ(o.offerDrawAfter, 7);
   EXPECT_TRUE(o.acceptDraws);
   EXPECT_TRUE(o.stay);
+  EXPECT_EQ(o.savePgn, "/tmp/партии.pgn");
   EXPECT_DOUBLE_EQ(o.timeScale, 0.01);
   EXPECT_TRUE(o.listMoves);
   EXPECT_FALSE(o.extensions);

@@ -102,8 +102,13 @@ TPeer::TPeer(const TPeerOptions& options, std::ostream& out, std::ostream& err,
       active(link, modem),
       answerer(options.discoveryPort),
       copy(active, active, timers),
+      archive(options.savePgn),
       random(options.seedGiven ? options.seed
                                : static_cast<std::uint32_t>(QDateTime::currentMSecsSinceEpoch())) {
+  if (!options.savePgn.empty()) {
+    copy.game.services.archive = &archive;
+    archive.linkKind = [this] { return std::string(copy.match.modemLinkUp ? "Modem" : "LAN"); };
+  }
   link.onLinkEstablished = [this] {
     copy.LinkEstablished();
     WatchColourRound();
@@ -325,6 +330,8 @@ void TPeer::Step() {
     return;
   }
   if (gamesEnded >= options.games) {
+    // With --stay the other copy leaves; its "ext" ends the match above.
+    if (options.stay) return;
     // Leaving once the last game's notices are over also gives a move that
     // is still gliding on the other copy the time to land.
     if (!copy.Quiet()) return;
@@ -388,6 +395,9 @@ void TPeer::MatchEnded() {
       break;
     case meVersionMismatch:
       Finish(1, "the opponent speaks another protocol version");
+      break;
+    case meNotZervik:
+      Finish(1, "the other end sent no version: it is no Zervik");
       break;
     case meNone:
       break;

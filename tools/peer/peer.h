@@ -14,6 +14,7 @@
 #include <random>
 #include <string>
 
+#include "flow/game_archive.h"
 #include "links/active_link.h"
 #include "links/lan_discovery.h"
 #include "links/lan_link.h"
@@ -138,6 +139,8 @@ class TPeer {
   // Answers the LAN's discovery queries while the listening peer waits.
   TServerAnswerer answerer;
   THeadlessCopy copy;
+  // --save-pgn FILE: every game kept there, as the program keeps them.
+  TGameArchive archive;
   std::mt19937 random;
   QTimer poll;
   QElapsedTimer sinceGameEnd;

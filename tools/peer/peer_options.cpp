@@ -17,7 +17,7 @@ const char* const kPeerUsage =
     "                   [--name NAME]\n"
     "                   [--colour white|black] [--seed N] [--games N]\n"
     "                   [--offer-draw-after K] [--accept-draws] [--stay] [--time-scale F]\n"
-    "                   [--no-extensions]\n"
+    "                   [--no-extensions] [--save-pgn FILE]\n"
     "                   [--list-moves] [--moves \"e2e4 g1f3 e7e8q ...\"]\n"
     "                   [--chat TEXT]\n";
 
@@ -159,6 +159,10 @@ std::variant<TPeerOptions, TPeerUsageError> ParsePeerOptions(const std::vector<s
       options.acceptDraws = true;
     } else if (arg == "--stay") {
       options.stay = true;
+    } else if (arg == "--save-pgn") {
+      const auto text = value();
+      if (!text || text->empty()) return missing();
+      options.savePgn = *text;
     } else if (arg == "--no-extensions") {
       options.extensions = false;
     } else if (arg == "--time-scale") {

@@ -53,6 +53,8 @@ struct TPeerOptions {
   // --stay: after the last game the peer waits for the other copy to leave
   // instead of leaving itself.
   bool stay = false;
+  // --save-pgn FILE: every game is appended to FILE as PGN when it ends.
+  std::string savePgn;
   // --no-extensions: the peer speaks protocol version 100 exactly; it
   // announces nothing after "ver" and never resumes a dropped link. By
   // default it announces resuming, as the program does.
