@@ -20,7 +20,7 @@ flags="-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer,address,undef
 mkdir -p "$out/obj"
 case $target in
   match_messages)
-    sources="$src/platform/base/virtual_timers.cpp $src/platform/base/text_encoding.cpp $src/platform/base/settings.cpp $src/platform/base/ini_file.cpp"
+    sources="$src/platform/base/virtual_timers.cpp $src/platform/base/text_encoding.cpp $src/platform/base/settings.cpp $src/platform/base/ini_file.cpp $src/platform/base/atomic_file.cpp"
     for f in "$src"/core/*.cpp "$src"/protocol/*.cpp "$src"/flow/*.cpp "$src"/tests/fuzz/fuzz_match_messages.cpp; do
       sources="$sources $f"
     done
