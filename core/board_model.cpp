@@ -63,6 +63,7 @@ void TGame::StartNewGame() {
   sideToMove = 0;
   playersShown = true;
   playedMoves.clear();
+  recordEntries.clear();
   ++round;
 
   for (auto& column : board) column.fill(0);

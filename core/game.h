@@ -138,6 +138,9 @@ class TGame {
   // ---- The game as it is kept ----
   // Every move of this game, either side's, in real squares.
   std::vector<TPgnMove> playedMoves;
+  // Every record text of this game as it was added (moves, marks, results;
+  // not chat), in order: the same on both copies of one game.
+  std::vector<std::string> recordEntries;
   // The game number within the match (1 for its first game).
   int round = 0;
   // The game has started and has not yet been handed to the archive.

@@ -77,6 +77,7 @@ void TGame::AddLogLine(const std::string& text) {
 }
 
 void TGame::AddToRecord(const TRecordText& entry) {
+  recordEntries.push_back(FormatRecordMessage(entry));
   IRecordPanel& record = *services.record;
   switch (CommandOf(entry)) {
     case rcNewLine:

@@ -146,6 +146,10 @@ TGameSummary SummariseGame(const TGame& game) {
     record.Add(move.toRank);
     record.Add(static_cast<int>(move.promotion));
   }
+  // The record's texts too: a check mark or a result lost in the cut makes
+  // two records that differ.
+  for (const std::string& entry : game.recordEntries)
+    for (const char c : entry) record.Add(static_cast<std::uint8_t>(c));
   summary.record = record.value;
   return summary;
 }

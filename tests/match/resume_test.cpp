@@ -284,6 +284,22 @@ TEST(Resume, AMoveLostInTheCutEndsTheMatchAsDifferentOnBothCopies) {
   EXPECT_EQ(two.Client().screen.screenState, ssMainMenu);
 }
 
+TEST(Resume, ACheckMarkLostInTheCutEndsTheMatchAsDifferent) {
+  TTwoCopies two;
+  OpenGame(two);
+  // Bxf7+: the client gets the move and answers with the check mark, which
+  // is lost with the connection; the boards agree, the records do not.
+  ASSERT_TRUE(MakeMove(two.Server(), "c4f7"));
+  two.Advance(kPipeLatencyMs);
+  ASSERT_FALSE(WithTag(two.sent[kClient], "loga+").empty()) << "the check mark is on its way";
+  two.Sever();
+  ASSERT_TRUE(two.AdvanceUntil([&] { return two.reconnections > 0; }, kReconnectMs + 10));
+  ASSERT_TRUE(two.SettleScreens());
+  EXPECT_EQ(two.Server().game.playedMoves, two.Client().game.playedMoves);
+  for (int side : {kServer, kClient})
+    EXPECT_EQ(two.Copy(side).match.endReason, meGamesDiffer) << side;
+}
+
 // ---------------------------------------------------------------------------
 // Only the same opponent comes back
 
