@@ -137,5 +137,53 @@ TEST(Pgn, TheGameKeepsItsMovesInRealSquaresForBothColours) {
   EXPECT_EQ(two.black.game.playedMoves, expected);
 }
 
+// The record's worked examples, each as the game's own record line and as
+// PGN, both from one game played through two copies.
+TEST(Pgn, TheRecordExamplesAndTheirPgn) {
+  struct TRow {
+    const char* moves;   // real squares, alternating from white
+    const char* record;  // the mover's record line of the last move
+    const char* san;
+  } rows[] = {
+      {"e2e4", "1. e4", "e4"},
+      {"e2e4 e7e5", "1. e5", "e5"},
+      {"e2e4 e7e5 g1f3", "2. Кf3", "Nf3"},
+      {"e2e4 d7d5 e4d5", "2. exd5", "exd5"},
+      {"e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5c6", "4. Сxc6", "Bxc6"},
+      {"e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1", "4. 0-0", "O-O"},
+      {"e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1 a7a6 b1c3 a6a5 d2d3 h7h6 c1e3 h6h5 d1e2 g7g6 a1d1",
+       "9. Лad1", "Rad1"},
+      {"a2a4 a7a6 h2h4 b7b6 h1h3 c7c6 h3a3 d7d6 a3a2", "5. Л3a2", "R3a2"},
+      {"e2e4 a7a6 e4e5 d7d5 e5d6", "3. ed6 e.p.", "exd6"},
+      {"d2d4 e7e5 d4e5 f7f6 e5f6 e8f7 f6g7 f7g6 g7h8q", "5. gxh8Ф", "gxh8=Q"},
+      {"e2e4 f7f6 d1h5", "2. Фh5+", "Qh5+"},
+      {"f2f3 e7e5 g2g4 d8h4", "2. Фh4++", "Qh4#"},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.moves);
+    TTwoCopies two;
+    two.StartGames();
+    std::istringstream in(row.moves);
+    std::vector<std::string> moves;
+    for (std::string m; in >> m;) moves.push_back(m);
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+      TCopy& mover = i % 2 == 0 ? two.white : two.black;
+      const std::string& m = moves[i];
+      two.Play(mover, m.substr(0, 2), m.substr(2, 2), m.size() == 5 ? pcQueen : 0);
+    }
+    ASSERT_EQ(two.white.game.playedMoves.size(), moves.size());
+    const TCopy& mover = moves.size() % 2 == 1 ? two.white : two.black;
+    // The mover's last move line in its record panel.
+    std::string line;
+    for (const std::string& l : mover.services.lines)
+      if (!l.empty() && l[0] >= '1' && l[0] <= '9' && l.find(". ") != std::string::npos) line = l;
+    EXPECT_EQ(line, row.record);
+    TPgnTags tags;
+    const std::string pgn = FormatPgnGame(tags, two.white.game.playedMoves);
+    // The last move of the move text, before the result.
+    EXPECT_NE(pgn.find(std::string(" ") + row.san + " *\n"), std::string::npos) << pgn;
+  }
+}
+
 }  // namespace
 }  // namespace zervik::testing
