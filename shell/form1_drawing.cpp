@@ -44,8 +44,10 @@ const QColor kTargetDot(20, 85, 30, 125);
 
 void PaintMarks(QPainter& painter, const QRect& square, std::uint8_t marks) {
   painter.setPen(Qt::NoPen);
-  if (marks & smLastMove) painter.fillRect(square, kLastMoveTint);
-  if (marks & smSelected) painter.fillRect(square, kSelectedTint);
+  // Over every device pixel the square's repaint covers.
+  const TRect area = ToTRect(square);
+  if (marks & smLastMove) FillRect(painter, area, kLastMoveTint);
+  if (marks & smSelected) FillRect(painter, area, kSelectedTint);
   painter.setRenderHint(QPainter::Antialiasing);
   const QPointF centre = QRectF(square).center();
   const qreal half = square.width() / 2.0;
@@ -286,10 +288,9 @@ void TForm1::DrawPlayers(QPainter& painter) {
       painter.drawPolygon(arrow, 3);
     }
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(ToQColor(rows[row].colour == 0 ? clPanelBorder : clBlack));
-    painter.setBrush(rows[row].colour == 0 ? QColor(Qt::white) : QColor(Qt::black));
-    painter.drawRect(left + 12, middle - 4, 8, 8);
-    painter.setBrush(Qt::NoBrush);
+    const TRect chip{left + 12, middle - 4, left + 21, middle + 5};
+    FillRect(painter, chip, rows[row].colour == 0 ? QColor(Qt::white) : QColor(Qt::black));
+    OutlineRect(painter, chip, ToQColor(rows[row].colour == 0 ? clPanelBorder : clBlack));
 
     const QFont font = WindowFont(toMove);
     painter.setFont(font);
