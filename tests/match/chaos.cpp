@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <ostream>
 #include <random>
@@ -25,12 +26,17 @@ namespace {
 // when the later copy has noticed; only then do the 30 s count.
 constexpr std::int64_t kDropNoticedMs = kLinkWatchMs + kKeepAliveMs;
 
+// The timer that brings the network back after a severed link: beside the
+// pipe's own tags.
+constexpr int kNetworkTag = kPipeTagBase + 3;
+
 constexpr int kWhite = 0;
 constexpr int kBlack = 1;
 
 const char* const kKindNames[ckKindCount] = {"connect", "move",     "press",     "release",
                                              "pick",    "new-game", "answer",    "draw",
-                                             "chat",    "leave",    "drop-link", "start-again"};
+                                             "chat",    "leave",    "drop-link", "start-again",
+                                             "sever-resume"};
 
 // What the players type: plain lines and lines with breaks in them, as a
 // paste brings them. (No "nah": the inspection command writes a line on
@@ -196,6 +202,8 @@ std::string Describe(const THeadlessCopy& copy) {
                                 : "the new-game question without a live button";
       case ssMainMenu:
         return "the choice of link";
+      case ssResumeWait:
+        return "the wait for the link";
       default:
         return "screen " + std::to_string(s.screenState);
     }
@@ -286,6 +294,12 @@ std::optional<TChaosEvent> ParseChaosEvent(std::string_view line) {
     const auto text = Unquote(line);
     if (!text) return std::nullopt;
     event.argument = *text;
+  } else if (event.kind == ckSeverResume) {
+    // How long the network stays down, in milliseconds.
+    if (line.empty() || line.size() > 9 ||
+        line.find_first_not_of("0123456789") != std::string_view::npos)
+      return std::nullopt;
+    event.argument = std::string(line);
   } else {
     event.argument = std::string(line);
   }
@@ -321,13 +335,17 @@ void TChaosStats::Add(const TChaosStats& other) {
   }
   gamesStarted += other.gamesStarted;
   matchesEnded += other.matchesEnded;
+  waitsBegun += other.waitsBegun;
+  linksResumed += other.linksResumed;
+  gamesDiffered += other.gamesDiffered;
   settleChecks += other.settleChecks;
   runningGameChecks += other.runningGameChecks;
 }
 
 std::string TChaosResult::Report() const {
   std::ostringstream text;
-  text << "chaos run of seed " << seed << " (latency 0-" << maxLatencyMs << " ms)";
+  text << "chaos run of seed " << seed << " (latency 0-" << maxLatencyMs << " ms"
+       << (resume ? ", resuming" : "") << ")";
   if (!failure) {
     text << " passed, " << events.size() << " events\n";
     return text.str();
@@ -335,7 +353,7 @@ std::string TChaosResult::Report() const {
   text << " failed\n  " << failure->check << ": " << failure->detail << "\n  at " << failure->atMs
        << " ms, after " << failure->eventsApplied << " events\n"
        << "replay: save the events below and run  zervik-chaos --seed " << seed
-       << " --replay FILE\n"
+       << (resume ? " --resume" : "") << " --replay FILE\n"
        << FormatChaosEvents(events);
   return text.str();
 }
@@ -366,10 +384,14 @@ namespace {
 
 class TChaosRun {
  public:
-  TChaosRun(std::uint32_t seed, int maxLatencyMs)
-      // The copies speak version 100: a dropped link ends the match, as the
-      // checks below expect.
-      : seed(seed), maxLatencyMs(maxLatencyMs), two(seed, THeadlessCopy::TOptions{0, 1.0, false}) {
+  TChaosRun(std::uint32_t seed, int maxLatencyMs, bool resume)
+      // Without resuming the copies speak version 100: a dropped link ends
+      // the match. With it both announce their extensions, and a link that
+      // drops during a game is waited for.
+      : seed(seed),
+        maxLatencyMs(maxLatencyMs),
+        resume(resume),
+        two(seed, THeadlessCopy::TOptions{0, 1.0, resume}) {
     std::seed_seq sequence{seed, 0x43484153u};
     random.seed(sequence);
     two.SetRandomLatency(maxLatencyMs);
@@ -387,6 +409,7 @@ class TChaosRun {
     TChaosResult result;
     result.seed = seed;
     result.maxLatencyMs = maxLatencyMs;
+    result.resume = resume;
     result.events = applied;
     result.failure = failure;
     result.stats = stats;
@@ -404,6 +427,7 @@ class TChaosRun {
   // ---- Events ----
   void Apply(const TChaosEvent& event);
   bool Act(const TChaosEvent& event);
+  bool ActOnCopy(const TChaosEvent& event);
   void CopyReplaced(int side);
 
   // ---- Checks ----
@@ -433,6 +457,7 @@ class TChaosRun {
 
   std::uint32_t seed;
   int maxLatencyMs;
+  bool resume;
   TTwoCopies two;
   std::mt19937 random;
   std::ostream* trace = nullptr;
@@ -445,6 +470,17 @@ class TChaosRun {
   TChaosStats stats;
   std::int64_t lastActionMs = 0;
   std::int64_t lastDropMs = -1;
+  // The last connection severed, and when the network came back (or
+  // comes back) after it.
+  std::int64_t lastSeverMs = -1;
+  std::int64_t networkBackMs = -1;
+  // Per copy: whether it waited for the link at the last look, the links
+  // it has resumed, and whether it was started again since the last link
+  // came up.
+  bool waitSeen[2] = {false, false};
+  std::int64_t waitBeganMs[2] = {0, 0};
+  int resumesSeen[2] = {0, 0};
+  bool restartedSinceLink[2] = {false, false};
   // Per copy: the record's length when the current link came up, the
   // record lines and sent messages already looked at, the games counted.
   std::size_t recordMark[2] = {0, 0};
@@ -493,6 +529,11 @@ bool TChaosRun::Stable() const {
 std::int64_t TChaosRun::SettleDeadline() const {
   std::int64_t deadline = lastActionMs + kSettleWindowMs;
   if (lastDropMs >= 0) deadline = std::max(deadline, lastDropMs + kDropNoticedMs + kSettleWindowMs);
+  // A severed link is noticed at once; the wait for it lasts until the
+  // network is back, or at most until the wait gives up.
+  if (lastSeverMs >= 0)
+    deadline = std::max(deadline, std::min(networkBackMs, lastSeverMs + kResumeWaitMs) +
+                                      kSettleWindowMs);
   return deadline;
 }
 
@@ -574,12 +615,19 @@ void TChaosRun::CheckAlways() {
                                                 two.sentAfterClose[side].front() +
                                                 "\" after it had closed its link");
     // Chat goes out one line at a time.
+    const bool waiting = two.WindowOpen(side) && two.Copy(side).match.resumeWaiting;
     for (; sentSeen[side] < two.sent[side].size(); ++sentSeen[side]) {
       const std::string& message = two.sent[side][sentSeen[side]];
       if (message.rfind("cht", 0) == 0 && HasLineBreak(message))
         return Fail("ChatLinesAreSingleLines",
                     std::string("the ") + SideName(side) +
                         " sent a chat message with a line break: " + Quote(message));
+      // A copy that waits for its link speaks only of the resume (and of
+      // leaving).
+      if (waiting && message.rfind("rsm", 0) != 0 && message.rfind("rsa", 0) != 0 &&
+          message != "ext")
+        return Fail("NoInputDuringTheWait", std::string("the ") + SideName(side) + " sent " +
+                                                Quote(message) + " while it waited for the link");
     }
     if (two.WindowOpen(side)) CheckCopy(side);
     if (failure) return;
@@ -605,8 +653,39 @@ void TChaosRun::CheckCopy(int side) {
     stats.gamesStarted += copy.GamesStarted() - gamesSeen[side];
     gamesSeen[side] = copy.GamesStarted();
   }
-  if (linkSeen[side] && !copy.match.linkUp) ++stats.matchesEnded;
+  if (linkSeen[side] && !copy.match.linkUp) {
+    ++stats.matchesEnded;
+    if (copy.match.endReason == meGamesDiffer) ++stats.gamesDiffered;
+  }
   linkSeen[side] = copy.match.linkUp;
+  if (copy.match.resumeWaiting && !waitSeen[side]) {
+    ++stats.waitsBegun;
+    waitBeganMs[side] = Now();
+  }
+  waitSeen[side] = copy.match.resumeWaiting;
+  if (copy.match.resumes > resumesSeen[side]) {
+    stats.linksResumed += copy.match.resumes - resumesSeen[side];
+    resumesSeen[side] = copy.match.resumes;
+  }
+
+  if (copy.match.resumeWaiting && !resume)
+    return Fail("NoWaitWithoutExtensions",
+                name + " waits for a dropped link although it speaks version 100");
+  if (copy.match.resumeWaiting != (copy.screen.screenState == ssResumeWait))
+    return Fail("WaitScreenExactlyWhileWaiting",
+                name + (copy.match.resumeWaiting ? " waits for the link but shows "
+                                                 : " does not wait for the link but shows ") +
+                    Describe(copy));
+  if (copy.match.resumeWaiting) {
+    std::string open;
+    if (copy.CanMove()) open += " may move;";
+    if (copy.ChatEntryEnabled()) open += " its chat entry is on;";
+    if (copy.screen.screenButtons[btnNewGame].enabled) open += " \"Новая игра\" is enabled;";
+    if (copy.screen.screenButtons[btnDraw].enabled) open += " the draw item is enabled;";
+    if (!copy.match.linkUp) open += " it holds no match;";
+    if (!open.empty())
+      return Fail("NoInputDuringTheWait", name + " waits for the link and" + open);
+  }
 
   if (!copy.match.linkUp &&
       (two.clock.HasTimer(offset + tagLinkWatch) || two.clock.HasTimer(offset + tagKeepAlive)))
@@ -718,10 +797,42 @@ bool TChaosRun::RunningGameSound(TVerdict& verdict) const {
 bool TChaosRun::Sound(TVerdict& verdict) const {
   if (!two.LinkOpen() || !two.WindowOpen(kServer) || !two.WindowOpen(kClient)) {
     // The link is gone: every open window is back on the first screens.
+    // (Two copies that wait for the link are no state to rest in: the
+    // settle window reaches past the network's return, or past the end of
+    // the wait.)
     for (int side : {kServer, kClient}) {
       if (!two.WindowOpen(side)) continue;
       const THeadlessCopy& copy = two.Copy(side);
       const std::string name = std::string("the ") + SideName(side);
+      const int other = 1 - side;
+      if (copy.match.resumeWaiting) {
+        // The other program has closed (and may have been started
+        // again): this one cannot know, and waits its time out.
+        if (!two.WindowOpen(other) || restartedSinceLink[other]) continue;
+        // The other copy was not in a running game when it noticed the
+        // drop (a new game asked for, a mate on its way) and ended the
+        // match: this one cannot know either, but its wait gives up in
+        // time.
+        const TMatchEnd otherEnd = two.Copy(other).match.endReason;
+        if ((otherEnd == meLinkLost || otherEnd == meNoAnswer) &&
+            Now() - waitBeganMs[side] <= kResumeWaitMs)
+          continue;
+        verdict = {"BothWaitForTheLink",
+                   name + " waits for the link while the " + SideName(other) + " shows " +
+                       Describe(two.Copy(other)) +
+                       (two.reachable ? " (the network is up)" : " (the network is down)")};
+        return false;
+      }
+      // A resumed link that brought back two different games ends the
+      // match on both copies, as different.
+      if (copy.match.endReason == meGamesDiffer && two.WindowOpen(other) &&
+          !restartedSinceLink[other] && two.Copy(other).match.endReason != meGamesDiffer) {
+        verdict = {"BothFindTheGamesDiffer",
+                   name + " ended the match as a different game, the " + SideName(other) +
+                       " with end reason " + std::to_string(two.Copy(other).match.endReason) +
+                       " (" + Describe(two.Copy(other)) + ")"};
+        return false;
+      }
       if (copy.match.linkUp) {
         verdict = {
             "MatchEndsWithItsLink",
@@ -745,6 +856,10 @@ bool TChaosRun::Sound(TVerdict& verdict) const {
       return false;
     }
   const std::string both = "server shows " + Describe(a) + ", client shows " + Describe(b);
+  if (a.match.resumeWaiting || b.match.resumeWaiting) {
+    verdict = {"WaitEndsWhenTheLinkIsBack", "the link is up again and " + both};
+    return false;
+  }
   if (OnBoard(a) && OnBoard(b)) {
     if (!a.game.gameOver && !b.game.gameOver) return RunningGameSound(verdict);
     if (a.game.gameOver != b.game.gameOver) {
@@ -809,6 +924,9 @@ void TChaosRun::CopyReplaced(int side) {
   releaseAt[side] = -1;
   couldMove[side] = offeredColour[side] = askedQuestion[side] = sawGameOver[side] = false;
   noticesSeen[side] = 0;
+  waitSeen[side] = false;
+  resumesSeen[side] = 0;
+  restartedSinceLink[side] = true;
 }
 
 bool TChaosRun::Act(const TChaosEvent& event) {
@@ -825,14 +943,45 @@ bool TChaosRun::Act(const TChaosEvent& event) {
     lastDropMs = Now();
     return true;
   }
+  if (event.kind == ckSeverResume) {
+    if (!two.LinkOpen()) return false;
+    const std::int64_t outage = std::strtoll(event.argument.c_str(), nullptr, 10);
+    two.clock.FreeTimers(kNetworkTag);
+    two.reachable = outage <= 0;
+    if (outage > 0)
+      two.clock.CreateTimer(kNetworkTag, static_cast<int>(outage), [this] {
+        two.clock.FreeTimers(kNetworkTag);
+        two.reachable = true;
+      });
+    lastSeverMs = Now();
+    networkBackMs = Now() + std::max<std::int64_t>(outage, 0);
+    two.Sever();
+    return true;
+  }
   if (event.kind == ckConnect) {
     if (!ConnectPossible()) return false;
     two.Connect();
-    for (int s : {kServer, kClient}) recordMark[s] = two.Copy(s).RecordLines().size();
+    for (int s : {kServer, kClient}) {
+      recordMark[s] = two.Copy(s).RecordLines().size();
+      restartedSinceLink[s] = false;
+    }
     CheckNewLink();
     return true;
   }
   if (!two.WindowOpen(side)) return false;
+  const bool waiting = two.Copy(side).match.resumeWaiting;
+  const bool acted = ActOnCopy(event);
+  // While the link is waited for, nothing a player does reaches the game,
+  // the opponent or the menu; only leaving does.
+  if (acted && waiting && event.kind != ckLeave && event.kind != ckRelease)
+    Fail("NoInputDuringTheWait", std::string("the ") + SideName(side) + "'s \"" +
+                                     ChaosKindName(event.kind) + " " + event.argument +
+                                     "\" acted while it waited for the link");
+  return acted;
+}
+
+bool TChaosRun::ActOnCopy(const TChaosEvent& event) {
+  const int side = event.side;
   THeadlessCopy& copy = two.Copy(side);
   switch (event.kind) {
     case ckMove:
@@ -895,7 +1044,7 @@ bool TChaosRun::Act(const TChaosEvent& event) {
 // Both programs show the first screen, still, with no match and no link:
 // the players can make a new link.
 bool TChaosRun::ConnectPossible() const {
-  if (two.LinkOpen()) return false;
+  if (two.LinkOpen() || !two.reachable) return false;
   for (int side : {kServer, kClient}) {
     if (!two.WindowOpen(side)) return false;
     const THeadlessCopy& copy = two.Copy(side);
@@ -1043,6 +1192,14 @@ void TChaosRun::EmitPlanned() {
   weight[ckChat] = copy.ChatEntryEnabled() ? 10 : 2;
   weight[ckLeave] = copy.match.linkUp ? 1 : 0;
   weight[ckDropLink] = two.LinkOpen() ? 1 : 0;
+  if (resume && two.LinkOpen()) {
+    // Mostly in a running game, where the link is waited for; now and then
+    // elsewhere, where the match ends as it always did. (Runs without
+    // resuming draw exactly as they always did.)
+    const bool running = copy.match.linkUp && copy.GamesStarted() > 0 && !copy.game.gameOver;
+    weight[ckSeverResume] = running ? 6 : 1;
+    if (running) weight[ckDropLink] = 2;
+  }
   int total = 0;
   for (int w : weight) total += w;
   int roll = Uniform(0, total - 1);
@@ -1063,6 +1220,15 @@ void TChaosRun::EmitPlanned() {
     case ckChat:
       return Emit(side, ckChat,
                   kChatTexts[Uniform(0, static_cast<int>(std::size(kChatTexts)) - 1)]);
+    case ckSeverResume: {
+      // The network is mostly back at once, sometimes after a while, and
+      // now and then not before the wait gives up.
+      const int roll = Uniform(0, 99);
+      const int outage = roll < 60   ? 0
+                         : roll < 90 ? Uniform(1, 20000)
+                                     : Uniform(kResumeWaitMs - 5000, kResumeWaitMs + 30000);
+      return Emit(side, ckSeverResume, std::to_string(outage));
+    }
     default:
       return Emit(side, static_cast<TChaosKind>(kind));
   }
@@ -1119,22 +1285,30 @@ void TChaosRun::Replay(const std::vector<TChaosEvent>& events) {
 }  // namespace
 
 TChaosResult RunChaos(std::uint32_t seed, const TChaosOptions& options) {
-  TChaosRun run(seed, options.maxLatencyMs);
+  TChaosRun run(seed, options.maxLatencyMs, options.resume);
   run.Generate(options);
   return run.Result();
 }
 
 TChaosResult ReplayChaos(std::uint32_t seed, const std::vector<TChaosEvent>& events,
                          int maxLatencyMs, const std::function<void(TTwoCopies&)>& prepare) {
-  TChaosRun run(seed, maxLatencyMs);
+  TChaosOptions options;
+  options.maxLatencyMs = maxLatencyMs;
+  return ReplayChaos(seed, events, options, prepare);
+}
+
+TChaosResult ReplayChaos(std::uint32_t seed, const std::vector<TChaosEvent>& events,
+                         const TChaosOptions& options,
+                         const std::function<void(TTwoCopies&)>& prepare) {
+  TChaosRun run(seed, options.maxLatencyMs, options.resume);
   if (prepare) prepare(run.Pair());
   run.Replay(events);
   return run.Result();
 }
 
 TChaosResult TraceChaos(std::uint32_t seed, const std::vector<TChaosEvent>& events,
-                        std::ostream& out, int maxLatencyMs) {
-  TChaosRun run(seed, maxLatencyMs);
+                        std::ostream& out, const TChaosOptions& options) {
+  TChaosRun run(seed, options.maxLatencyMs, options.resume);
   run.TraceTo(&out);
   run.Replay(events);
   return run.Result();
@@ -1161,7 +1335,10 @@ TChaosResult ShrinkChaos(const TChaosResult& failing, int maxReplays) {
       for (std::size_t i = 0; i < best.events.size(); ++i)
         if (i < at || i >= at + chunk) fewer.push_back(best.events[i]);
       ++replays;
-      TChaosResult attempt = ReplayChaos(failing.seed, fewer, failing.maxLatencyMs);
+      TChaosOptions options;
+      options.maxLatencyMs = failing.maxLatencyMs;
+      options.resume = failing.resume;
+      TChaosResult attempt = ReplayChaos(failing.seed, fewer, options);
       if (attempt.failure && FailureKind(*attempt.failure) == kind) {
         best = attempt;
         removed = true;

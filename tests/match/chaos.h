@@ -30,6 +30,24 @@
 //     gone, every open window on a link screen.
 // A running game is also checked at every moment both copies are quiet and
 // nothing is on its way, not only after the last action.
+//
+// A run may have both copies resume a dropped link (TChaosOptions::resume;
+// without it they speak version 100 and every drop ends the match). Then
+// the links are also severed (ckSeverResume), and:
+//   - a copy waits for the link (match.resumeWaiting) exactly while it
+//     shows ssResumeWait, and meanwhile cannot move, chat, or use "Новая
+//     игра" or the draw item; nothing a player does acts, and it sends
+//     nothing but the resume messages;
+//   - the waits end within the settle window of the network's return (or
+//     of the wait giving up): after a resume both copies hold the same
+//     game (the running-game state above, records since the link came
+//     up), or both ended the match as different games; a wait that gives
+//     up ends the match as a drop always did;
+//   - two copies waiting for each other are no state to rest in, and a
+//     copy waits alone only when the other's program was closed, or when
+//     the other was outside a running game when it noticed the drop and
+//     ended its match (then only until the wait gives up);
+//   - a copy that speaks version 100 never waits.
 #pragma once
 
 #include <array>
@@ -60,6 +78,10 @@ enum TChaosKind : int {
   ckLeave,       // "Выход" confirmed; the window closes
   ckDropLink,    // the connection fails; neither copy is told
   ckStartAgain,  // the closed program is started again
+  // The connection fails and both copies hear their socket close; the
+  // network stays down for the argument's milliseconds ("0" if none), then
+  // the client's attempts to connect again get through.
+  ckSeverResume,
   ckKindCount,
 };
 
@@ -96,6 +118,11 @@ struct TChaosStats {
   std::array<int, ckKindCount> ignored{};
   int gamesStarted = 0;
   int matchesEnded = 0;
+  // Waits for a dropped link begun (on either copy), links resumed (counted
+  // on each copy), and matches ended because the resumed games differed.
+  int waitsBegun = 0;
+  int linksResumed = 0;
+  int gamesDiffered = 0;
   // Checks of the sound state made (after pauses and at the end).
   int settleChecks = 0;
   // Moments at which a running game was found quiet and checked.
@@ -107,11 +134,16 @@ struct TChaosOptions {
   int minEvents = 20;
   int maxEvents = 80;
   int maxLatencyMs = 300;
+  // Both copies announce their extensions, so a link that drops during a
+  // game is waited for and resumed; off, they speak version 100 and every
+  // drop ends the match.
+  bool resume = false;
 };
 
 struct TChaosResult {
   std::uint32_t seed = 0;
   int maxLatencyMs = 300;
+  bool resume = false;
   std::vector<TChaosEvent> events;
   std::optional<TChaosFailure> failure;
   TChaosStats stats;
@@ -127,10 +159,15 @@ TChaosResult RunChaos(std::uint32_t seed, const TChaosOptions& options = {});
 TChaosResult ReplayChaos(std::uint32_t seed, const std::vector<TChaosEvent>& events,
                          int maxLatencyMs = 300,
                          const std::function<void(TTwoCopies&)>& prepare = {});
+// The same with the latency and the extensions of `options` (the counts
+// of events are not used).
+TChaosResult ReplayChaos(std::uint32_t seed, const std::vector<TChaosEvent>& events,
+                         const TChaosOptions& options,
+                         const std::function<void(TTwoCopies&)>& prepare = {});
 // The same replay, writing every event (with the time it came), every
 // message sent and received and every change of what a copy shows to `out`.
 TChaosResult TraceChaos(std::uint32_t seed, const std::vector<TChaosEvent>& events,
-                        std::ostream& out, int maxLatencyMs = 300);
+                        std::ostream& out, const TChaosOptions& options = {});
 // Removes events while the replay still fails the same check with the same
 // first words ("neither copy", "the server" ...); at most `maxReplays`
 // replays are tried.

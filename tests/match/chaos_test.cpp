@@ -115,6 +115,8 @@ TEST(ChaosEventText, EveryKindReadsBackAsWritten) {
       {7000, kClient, ckLeave, ""},
       {7001, kServer, ckDropLink, ""},
       {99000, kClient, ckStartAgain, ""},
+      {99500, kServer, ckSeverResume, "0"},
+      {99600, kClient, ckSeverResume, "125000"},
   };
   const std::string text = FormatChaosEvents(events);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), static_cast<long>(events.size()))
@@ -126,7 +128,9 @@ TEST(ChaosEventText, EveryKindReadsBackAsWritten) {
 TEST(ChaosEventText, LinesThatAreNoEventAreRefused) {
   for (const char* line :
        {"server move e2e4", "-5 server draw", "10 nobody draw", "10 server fly",
-        "10 server chat unquoted", "10 server chat \"bad \\x\"", "10 server chat \"open"})
+        "10 server chat unquoted", "10 server chat \"bad \\x\"", "10 server chat \"open",
+        "10 server sever-resume", "10 server sever-resume soon", "10 server sever-resume -5",
+        "10 server sever-resume 9999999999"})
     EXPECT_FALSE(ParseChaosEvent(line)) << line;
   EXPECT_FALSE(ParseChaosEvents("0 server connect\n10 server fly\n"));
 }
@@ -135,10 +139,14 @@ TEST(ChaosEventText, LinesThatAreNoEventAreRefused) {
 // Replay
 
 TEST(ChaosReplay, TheEventsOfARunReplayItExactly) {
+  for (const bool resume : {false, true})
   for (std::uint32_t seed = 1; seed <= 40; ++seed) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    const TChaosResult run = RunChaos(seed);
-    const TChaosResult replay = ReplayChaos(seed, run.events);
+    SCOPED_TRACE("seed " + std::to_string(seed) + (resume ? ", resuming" : ""));
+    TChaosOptions options;
+    options.resume = resume;
+    const TChaosResult run = RunChaos(seed, options);
+    const TChaosResult replay = ReplayChaos(seed, run.events, options);
+    EXPECT_EQ(replay.stats.linksResumed, run.stats.linksResumed);
     EXPECT_EQ(replay.events, run.events);
     EXPECT_EQ(replay.stats.acted, run.stats.acted);
     EXPECT_EQ(replay.stats.ignored, run.stats.ignored);
@@ -184,6 +192,93 @@ TEST(ChaosChecks, AGameAndADroppedLinkEndSound) {
       ReplayChaos(5, Events(std::string(kOpening) + "5000 server drop-link\n"));
   EXPECT_FALSE(dropped.failure) << dropped.Report();
   EXPECT_EQ(dropped.stats.matchesEnded, 2);
+}
+
+// What becomes of the match when its link fails in the middle of a game,
+// with and without resuming; every row must end sound.
+struct TDropRow {
+  const char* name;
+  bool resume;
+  const char* events;  // after kOpening
+  int waitsBegun;      // on both copies together
+  int linksResumed;    // counted on each copy
+  int matchesEnded;
+};
+void PrintTo(const TDropRow& row, std::ostream* out) { *out << row.name; }
+
+class DroppedGame : public ::testing::TestWithParam<TDropRow> {};
+
+TEST_P(DroppedGame, EndsAsItShould) {
+  const TDropRow& row = GetParam();
+  TChaosOptions options;
+  options.resume = row.resume;
+  const TChaosResult result = ReplayChaos(5, Events(std::string(kOpening) + row.events), options);
+  EXPECT_FALSE(result.failure) << result.Report();
+  EXPECT_EQ(result.stats.waitsBegun, row.waitsBegun);
+  EXPECT_EQ(result.stats.linksResumed, row.linksResumed);
+  EXPECT_EQ(result.stats.matchesEnded, row.matchesEnded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DroppedGame,
+    ::testing::Values(
+        TDropRow{"StrictSever", false, "5000 server sever-resume 0\n", 0, 0, 2},
+        TDropRow{"StrictSilentDrop", false, "5000 server drop-link\n", 0, 0, 2},
+        TDropRow{"Severed", true, "5000 server sever-resume 0\n", 2, 2, 0},
+        // The game goes on after the resume, and is cut and resumed again.
+        TDropRow{"SeveredTwice", true,
+                 "5000 client sever-resume 4000\n20000 server move d2d4\n"
+                 "21000 server sever-resume 0\n30000 client move d7d5\n",
+                 4, 4, 0},
+        TDropRow{"SilentDrop", true, "5000 server drop-link\n", 2, 2, 0},
+        // The network stays down longer than the wait: the match ends.
+        TDropRow{"NetworkDownTooLong", true, "5000 client sever-resume 130000\n", 2, 0, 2},
+        // A move lost with the connection: the games differ, on both copies.
+        TDropRow{"MoveLostInTheCut", true, "5000 server move d2d4\n5000 server sever-resume 0\n",
+                 2, 0, 2},
+        // Between games a drop ends the match as it always did.
+        TDropRow{"BetweenGames", true, "5000 server new-game\n6000 client answer yes\n"
+                                       "7000 client sever-resume 0\n",
+                 0, 0, 2},
+        // The player leaves while the link is waited for: the other copy
+        // waits alone until its wait gives up (the match left is not
+        // counted, its window is gone).
+        TDropRow{"LeftDuringTheWait", true,
+                 "5000 server sever-resume 0\n5000 client leave\n200000 client start-again\n", 2, 0,
+                 1}),
+    [](const ::testing::TestParamInfo<TDropRow>& info) { return std::string(info.param.name); });
+
+// Nothing reaches the opponent while the link is waited for, and input
+// stays frozen: the players' clicks during the wait act on nothing.
+TEST(ChaosChecks, ClicksDuringTheWaitDoNothing) {
+  TChaosOptions options;
+  options.resume = true;
+  const TChaosResult result = ReplayChaos(
+      5,
+      Events(std::string(kOpening) +
+             "5000 server sever-resume 20000\n5100 server move d2d4\n5200 client chat \"ok\"\n"
+             "5300 server draw\n5400 client new-game\n5500 server press d2\n"),
+      options);
+  EXPECT_FALSE(result.failure) << result.Report();
+  for (TChaosKind kind : {ckMove, ckChat, ckDraw, ckNewGame, ckPress})
+    EXPECT_EQ(result.stats.acted[kind], kind == ckMove ? 2 : 0) << ChaosKindName(kind);
+  EXPECT_EQ(result.stats.linksResumed, 2);
+}
+
+// The server's answer to the resume request is lost: the server is back in
+// the game while the client still waits on a link that is up.
+TEST(ChaosChecks, AResumeAnswerLostIsCaught) {
+  TChaosOptions options;
+  options.resume = true;
+  const TChaosResult result = ReplayChaos(
+      5, Events(std::string(kOpening) + "5000 server sever-resume 0\n"), options,
+      [](TTwoCopies& two) {
+        two.rewrite = [](int side, const std::string& text) {
+          return side == kServer && text.rfind("rsa", 0) == 0 ? std::string() : text;
+        };
+      });
+  ASSERT_TRUE(result.failure) << "nothing was found wrong";
+  EXPECT_EQ(result.failure->check, "WaitEndsWhenTheLinkIsBack") << result.Report();
 }
 
 struct TSpoiledRow {
@@ -451,16 +546,15 @@ constexpr std::uint32_t kSeedsPerShard = 2500;
 // The first failure is shrunk with at most this many replays.
 constexpr int kShrinkReplays = 400;
 
-class ChaosSeeds : public ::testing::TestWithParam<int> {};
-
-TEST_P(ChaosSeeds, EveryRunStaysSound) {
-  const std::uint32_t first = kFirstSeed + static_cast<std::uint32_t>(GetParam()) * kSeedsPerShard;
+// Runs `count` seeds from `first` and reports every failing check with its
+// first run, as found and shrunk.
+void RunSeeds(std::uint32_t first, std::uint32_t count, const TChaosOptions& options) {
   TChaosStats total;
   std::map<std::string, std::vector<std::uint32_t>> failingSeeds;
   std::map<std::string, TChaosResult> firstFailure;
-  for (std::uint32_t seed = first; seed < first + kSeedsPerShard; ++seed) {
+  for (std::uint32_t seed = first; seed < first + count; ++seed) {
     NameSeedForCrashes(seed);
-    TChaosResult result = RunChaos(seed);
+    TChaosResult result = RunChaos(seed, options);
     total.Add(result.stats);
     if (!result.failure) continue;
     const std::string check = result.failure->check;
@@ -470,29 +564,69 @@ TEST_P(ChaosSeeds, EveryRunStaysSound) {
   for (const auto& [check, seeds] : failingSeeds) {
     std::string list;
     for (std::size_t i = 0; i < seeds.size() && i < 10; ++i) list += " " + std::to_string(seeds[i]);
-    ADD_FAILURE() << check << " failed in " << seeds.size() << " of " << kSeedsPerShard
-                  << " runs (seeds" << list << (seeds.size() > 10 ? " ..." : "") << ")\n"
+    ADD_FAILURE() << check << " failed in " << seeds.size() << " of " << count << " runs (seeds"
+                  << list << (seeds.size() > 10 ? " ..." : "") << ")\n"
                   << firstFailure.at(check).Report() << "the same, shrunk:\n"
                   << ShrinkChaos(firstFailure.at(check), kShrinkReplays).Report();
   }
-  // The runs did what they are for: every kind of action acted somewhere,
-  // games were played, matches ended and came back, running games and the
-  // pair's rest were checked.
+  // The runs did what they are for: every kind of action acted somewhere
+  // (a severed link only where it is resumed), games were played, matches
+  // ended and came back, running games and the pair's rest were checked.
   for (int kind = 0; kind < ckKindCount; ++kind)
-    EXPECT_GT(total.acted[static_cast<std::size_t>(kind)], 0)
-        << "no \"" << ChaosKindName(static_cast<TChaosKind>(kind)) << "\" acted";
-  EXPECT_GT(total.gamesStarted, static_cast<int>(kSeedsPerShard));
-  EXPECT_GT(total.matchesEnded, static_cast<int>(kSeedsPerShard) / 4);
-  EXPECT_GT(total.runningGameChecks, static_cast<int>(kSeedsPerShard));
-  EXPECT_GE(total.settleChecks, static_cast<int>(kSeedsPerShard));
+    if (kind != ckSeverResume || options.resume)
+      EXPECT_GT(total.acted[static_cast<std::size_t>(kind)], 0)
+          << "no \"" << ChaosKindName(static_cast<TChaosKind>(kind)) << "\" acted";
+  EXPECT_GT(total.gamesStarted, static_cast<int>(count));
+  EXPECT_GT(total.matchesEnded, static_cast<int>(count) / 4);
+  EXPECT_GT(total.runningGameChecks, static_cast<int>(count));
+  EXPECT_GE(total.settleChecks, static_cast<int>(count));
+  if (options.resume) {
+    // Links were waited for and resumed, and some came back with games
+    // that differed.
+    EXPECT_GT(total.waitsBegun, static_cast<int>(count));
+    EXPECT_GT(total.linksResumed, static_cast<int>(count) / 2);
+    EXPECT_GT(total.gamesDiffered, 0);
+  } else {
+    EXPECT_EQ(total.waitsBegun, 0);
+  }
+}
+
+std::string SeedRangeName(std::uint32_t from, std::uint32_t count) {
+  return "From" + std::to_string(from) + "To" + std::to_string(from + count - 1);
+}
+
+class ChaosSeeds : public ::testing::TestWithParam<int> {};
+
+TEST_P(ChaosSeeds, EveryRunStaysSound) {
+  RunSeeds(kFirstSeed + static_cast<std::uint32_t>(GetParam()) * kSeedsPerShard, kSeedsPerShard,
+           TChaosOptions{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ChaosSeeds, ::testing::Range(0, kShards),
                          [](const ::testing::TestParamInfo<int>& info) {
-                           const std::uint32_t from =
-                               kFirstSeed + static_cast<std::uint32_t>(info.param) * kSeedsPerShard;
-                           return "From" + std::to_string(from) + "To" +
-                                  std::to_string(from + kSeedsPerShard - 1);
+                           return SeedRangeName(
+                               kFirstSeed + static_cast<std::uint32_t>(info.param) * kSeedsPerShard,
+                               kSeedsPerShard);
+                         });
+
+// The same seeds again with both copies resuming a dropped link: other
+// runs, since the copies announce their extensions and the links are cut.
+constexpr std::uint32_t kResumeSeedsPerShard = 2000;
+
+class ChaosResumeSeeds : public ::testing::TestWithParam<int> {};
+
+TEST_P(ChaosResumeSeeds, EveryRunStaysSound) {
+  TChaosOptions options;
+  options.resume = true;
+  RunSeeds(kFirstSeed + static_cast<std::uint32_t>(GetParam()) * kResumeSeedsPerShard,
+           kResumeSeedsPerShard, options);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ChaosResumeSeeds, ::testing::Range(0, kShards),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return SeedRangeName(kFirstSeed + static_cast<std::uint32_t>(info.param) *
+                                                                 kResumeSeedsPerShard,
+                                                kResumeSeedsPerShard);
                          });
 
 }  // namespace

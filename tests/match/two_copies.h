@@ -279,6 +279,8 @@ class TTwoCopies {
     own.timerTagOffset = kCopyTagOffset[side];
     auto copy = std::make_unique<THeadlessCopy>(ends[side], ends[side], clock, own);
     copy->match.SeedCoinToss(side == kServer ? seed : seed + 1);
+    // The halves of the match secret too, so a run repeats byte for byte.
+    copy->match.SeedKeys((static_cast<std::uint64_t>(seed) << 1) | static_cast<unsigned>(side));
     copy->match.playerName = copy->nameField = side == kServer ? "Сервер" : "Клиент";
     return copy;
   }

@@ -6,6 +6,8 @@
 //   zervik-chaos --seed S --replay FILE  replays the events in FILE
 //   options: --min-events N --max-events N  actions per run (20, 80)
 //            --latency MS                   the slowest message (300)
+//            --resume                       both copies resume a dropped link
+//                                           (with --replay: as the run did)
 //            --shrink                       shrinks the first failure
 //            --all                          names every failing seed
 //            --trace                        with --replay: every message and screen
@@ -43,8 +45,9 @@ int Usage(const std::string& why) {
   std::cerr << "zervik-chaos: " << why << "\n"
             << "usage: zervik-chaos [--seeds N] [--from S] [--min-events N] [--max-events N] "
                "[--latency MS]\n"
-            << "                    [--shrink] [--all] [--quiet-failures]\n"
-            << "       zervik-chaos --seed S --replay FILE [--latency MS] [--shrink] [--trace]\n";
+            << "                    [--resume] [--shrink] [--all] [--quiet-failures]\n"
+            << "       zervik-chaos --seed S --replay FILE [--latency MS] [--resume] [--shrink] "
+               "[--trace]\n";
   return 2;
 }
 
@@ -89,6 +92,8 @@ int main(int argc, char** argv) {
     } else if (arg == "--latency") {
       if (!number(value)) return Usage("--latency needs a number");
       options.chaos.maxLatencyMs = static_cast<int>(value);
+    } else if (arg == "--resume") {
+      options.chaos.resume = true;
     } else if (arg == "--replay") {
       if (i + 1 >= argc) return Usage("--replay needs a file");
       options.replayFile = argv[++i];
@@ -114,8 +119,8 @@ int main(int argc, char** argv) {
     if (!events) return Usage(options.replayFile + " holds a line that is no event");
     NameSeedForCrashes(options.from);
     const TChaosResult result =
-        options.trace ? TraceChaos(options.from, *events, std::cout, options.chaos.maxLatencyMs)
-                      : ReplayChaos(options.from, *events, options.chaos.maxLatencyMs);
+        options.trace ? TraceChaos(options.from, *events, std::cout, options.chaos)
+                      : ReplayChaos(options.from, *events, options.chaos);
     if (result.failure)
       PrintFailure(result, options.shrink);
     else
@@ -146,6 +151,10 @@ int main(int argc, char** argv) {
             << ": " << options.seeds - static_cast<std::uint32_t>(failed) << " passed, " << failed
             << " failed (" << total.gamesStarted << " games started, " << total.matchesEnded
             << " matches ended, " << total.settleChecks << " settle checks)\n";
+  if (options.chaos.resume)
+    std::cout << "  links waited for " << total.waitsBegun << " times, resumed "
+              << total.linksResumed << ", games found different " << total.gamesDiffered
+              << " (counted on each copy)\n";
   std::cout << "  actions that acted (ignored):";
   for (int kind = 0; kind < ckKindCount; ++kind)
     std::cout << (kind ? ", " : " ") << ChaosKindName(static_cast<TChaosKind>(kind)) << " "
