@@ -240,6 +240,12 @@ INSTANTIATE_TEST_SUITE_P(
         TDropRow{"BetweenGames", true, "5000 server new-game\n6000 client answer yes\n"
                                        "7000 client sever-resume 0\n",
                  0, 0, 2},
+        // The link is cut while one copy asks for a new game: that copy
+        // ends the match, the other, still in the game, cannot know and
+        // waits alone until its wait gives up.
+        TDropRow{"CutWhileOneAsksForANewGame", true,
+                 "5000 server new-game\n5000 client sever-resume 0\n200000 server chat \"ok\"\n",
+                 1, 0, 2},
         // The player leaves while the link is waited for: the other copy
         // waits alone until its wait gives up (the match left is not
         // counted, its window is gone).
