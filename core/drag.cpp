@@ -120,6 +120,13 @@ void TGame::SetTurnFromNotice(bool turn) {
   services.view->RedrawPieces(0);
 }
 
+void TGame::DropWaitingMove() {
+  if (!moveWaiting) return;
+  moveWaiting = false;
+  PlaceSprite(activeSprite, fromX, fromY);
+  services.view->RedrawPieces(0);
+}
+
 bool TGame::BoardPress(int X, int Y) {
   const int selected = selectedSprite;
   if (PickUpPiece(X, Y)) {

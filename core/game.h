@@ -253,6 +253,10 @@ class TGame {
   // A notice gives or takes the turn as it closes; a move that waited for
   // the turn is made now.
   void SetTurnFromNotice(bool turn);
+  // Something else than the game takes the board (a new game asked or
+  // agreed, the match ending, the link being waited for): a move waiting
+  // for the check notice is not made; its piece goes back.
+  void DropWaitingMove();
   // Everything the board shows besides the pieces, square by square.
   TBoardMarks BoardMarks() const;
   // The square under the window point (X, Y), or none.

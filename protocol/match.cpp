@@ -225,6 +225,7 @@ void TMatch::EndMatch(TMatchEnd reason, const std::string& bannerText, int holdM
 // The match, the links, the chat and the menu as every end of a match
 // leaves them.
 void TMatch::CloseMatch(TMatchEnd reason) {
+  game.DropWaitingMove();
   ClearResume();
   endReason = reason;
   linkUp = false;
@@ -296,6 +297,8 @@ void TMatch::TossForPriority() {
 }
 
 void TMatch::BeginColourToss(bool toss) {
+  // The next game is being agreed: no move of this one goes out any more.
+  game.DropWaitingMove();
   if (toss) TossForPriority();
   startWhenAnswered = false;
   coloursChosen = false;
@@ -525,6 +528,9 @@ void TMatch::ReceivedNewGameRequest() {
     return;
   }
   if (services.timers) services.timers->FreeTimers(tagRefusalNotice);
+  // The question covers the board; a move waiting for the check notice is
+  // not made under it.
+  game.DropWaitingMove();
   screen.screenState = ssNewGameQuery;
   if (services.panel) services.panel->OpenDialogPanel();
 }
@@ -532,6 +538,7 @@ void TMatch::ReceivedNewGameRequest() {
 void TMatch::OpenPendingNewGameQuery() {
   if (!screen.newGameQueryPending) return;
   screen.newGameQueryPending = false;
+  game.DropWaitingMove();
   if (services.timers) services.timers->FreeTimers(tagRefusalNotice);
   screen.screenState = ssNewGameQuery;
   if (services.panel) services.panel->OpenDialogPanel();
@@ -653,6 +660,7 @@ bool TMatch::BeginResumeWait() {
   if (screen.panelInTransition || screen.newGameRequested || screen.newGameQueryPending)
     return false;
   resumeWaiting = true;
+  game.DropWaitingMove();
   candidateConnected = false;
   awaitingResumeAnswer = false;
   StopLinkTimers();

@@ -265,6 +265,18 @@ TEST_F(CheckNoticeHold, AWaitingReplyIsDroppedWhenTheGameEndsMeanwhile) {
   EXPECT_FALSE(two.black.game.checkHoldsTurn);
 }
 
+TEST_F(CheckNoticeHold, AWaitingReplyIsDroppedWhenSomethingElseTakesTheBoard) {
+  // E.g. a new game is agreed before the notice closes.
+  two.black.Move("g7", "g6");
+  ASSERT_TRUE(two.black.game.moveWaiting);
+  two.black.game.DropWaitingMove();
+  EXPECT_FALSE(two.black.game.moveWaiting);
+  EXPECT_NE(two.black.game.SpriteOn(two.black.X("g7"), two.black.Y("g7")), 0) << "the piece went back";
+  two.black.CloseBanners();
+  EXPECT_FALSE(SentAMove()) << "the dropped reply went out when the notice closed";
+  EXPECT_TRUE(two.black.game.myTurn);
+}
+
 TEST_F(CheckNoticeHold, NoSecondPieceIsTakenWhileOneWaits) {
   two.black.Move("g7", "g6");
   ASSERT_TRUE(two.black.game.moveWaiting);

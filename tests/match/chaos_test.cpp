@@ -540,7 +540,26 @@ INSTANTIATE_TEST_SUITE_P(
                   "227685 server chat \"ok\"\n"
                   "227717 client answer yes\n"
                   "228032 client pick white\n"
-                  "228141 server pick white\n"}),
+                  "228141 server pick white\n"},
+        // a reply dropped while the "Шах" notice holds the turn waits for it; the other copy asks
+        // for a new game meanwhile and the reply's copy agrees and picks its colour before the
+        // notice closes: the waiting reply must not be made into the game being replaced
+        TFoundRow{"WaitingReplyOutlivesTheGame", 18620,
+                  "165 server connect\n"
+                  "1866 client pick black\n"
+                  "2692 server pick white\n"
+                  "2692 client chat \"ok\"\n"
+                  "2750 client chat \"ok\"\n"
+                  "2857 server move b1c3\n"
+                  "3508 client move g8f6\n"
+                  "12216 server move c3b5\n"
+                  "13033 client move a7a6\n"
+                  "14326 server move b5c7\n"
+                  "15677 server new-game\n"
+                  "15677 client move d8c7\n"
+                  "16131 client answer yes\n"
+                  "16446 client pick white\n"
+                  "27937 server pick black\n"}),
     [](const ::testing::TestParamInfo<TFoundRow>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
