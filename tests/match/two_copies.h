@@ -95,17 +95,7 @@ class TTwoCopies {
   // do on a real connection. A connection made after an earlier one has
   // ended starts afresh: nothing of the old one is still on its way.
   void Connect() {
-    for (int side : {kServer, kClient}) {
-      clock.FreeTimers(kPipeTagBase + side);
-      inFlight[side].clear();
-      queued[side].clear();
-      lastDueMs[side] = 0;
-      readers[side].Reset();
-      readClosed[side] = false;
-      endClosed[side] = false;
-    }
-    cut = false;
-    open = true;
+    ResetConnection();
     serverListening = true;
     accepting = false;
     stranger = false;
@@ -346,6 +336,8 @@ class TTwoCopies {
     });
   }
 
+  // A fresh pipe: nothing of an earlier connection is still on its way,
+  // and both ends are open.
   void ResetConnection() {
     for (int side : {kServer, kClient}) {
       clock.FreeTimers(kPipeTagBase + side);
