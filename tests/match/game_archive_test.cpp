@@ -13,6 +13,7 @@
 #include "core/move_list.h"
 #include "platform/base/atomic_file.h"
 #include "protocol/match.h"
+#include "tests/match/game_start.h"
 #include "tests/match/two_copies.h"
 
 namespace zervik::testing {
@@ -58,15 +59,6 @@ class GameArchiveTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(folder); }
 
-  // Starts a game, the server white.
-  void StartGame() {
-    two.Connect();
-    ASSERT_TRUE(two.SettleScreens());
-    ASSERT_EQ(two.Server().PickColour(kWhite), prWaitingForOpponent);
-    ASSERT_TRUE(two.SettleScreens());
-    ASSERT_EQ(two.Client().PickColour(kBlack), prGameStarts);
-    ASSERT_TRUE(two.SettleScreens());
-  }
   void Play(const std::string& move) {
     THeadlessCopy& copy = two.Server().game.myTurn ? two.Server() : two.Client();
     for (const TLocalMove& m : ListLocalMoves(copy.game))
@@ -85,7 +77,7 @@ class GameArchiveTest : public ::testing::Test {
 };
 
 TEST_F(GameArchiveTest, AMateIsKeptTheSameByBothCopies) {
-  StartGame();
+  StartGame(two, kServer);
   two.Server().match.playerName = "Анна";
   for (const char* move : {"f2f3", "e7e5", "g2g4", "d8h4"}) Play(move);
   ASSERT_TRUE(two.SettleBanners());
@@ -100,7 +92,7 @@ TEST_F(GameArchiveTest, AMateIsKeptTheSameByBothCopies) {
 }
 
 TEST_F(GameArchiveTest, GamesCutShortAreKeptWithAStar) {
-  StartGame();
+  StartGame(two, kServer);
   Play("e2e4");
   // The record panel's menu gives the running game with "*".
   const std::string running = archives[kServer]->GamePgn(two.Server().game);
@@ -133,7 +125,7 @@ TEST_F(GameArchiveTest, GamesCutShortAreKeptWithAStar) {
 
 TEST_F(GameArchiveTest, AFileThatCannotBeWrittenIsReportedAndTheGameGoesOn) {
   std::filesystem::create_directories(folder + "/games0.pgn");  // a folder where the file should be
-  StartGame();
+  StartGame(two, kServer);
   for (const char* move : {"f2f3", "e7e5", "g2g4", "d8h4"}) Play(move);
   ASSERT_TRUE(two.SettleBanners());
   EXPECT_EQ(archives[kServer]->gamesWritten, 0);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/move_list.h"
+#include "tests/match/game_start.h"
 #include "tests/match/two_copies.h"
 
 namespace zervik::testing {
@@ -16,19 +17,6 @@ constexpr int kBlack = 1;
 // A received move is animated for 30 ticks of 15 ms.
 constexpr int kAnimationMs = 30 * 15 + 20;
 
-// Connects the two copies and lets `whiteSide` pick white first; the other
-// copy then takes black and both games start.
-void StartGame(TTwoCopies& two, int whiteSide) {
-  two.Connect();
-  ASSERT_TRUE(two.SettleScreens());
-  ASSERT_EQ(two.Copy(whiteSide).PickColour(kWhite), prWaitingForOpponent);
-  ASSERT_TRUE(two.SettleScreens());
-  ASSERT_EQ(two.Copy(1 - whiteSide).PickColour(kBlack), prGameStarts);
-  ASSERT_TRUE(two.SettleScreens());
-  ASSERT_EQ(two.Copy(whiteSide).GamesStarted(), 1);
-  ASSERT_EQ(two.Copy(1 - whiteSide).GamesStarted(), 1);
-  ASSERT_EQ(two.Copy(whiteSide).game.localColour, kWhite);
-}
 
 // Plays a move given in real squares ("e2e4") on `copy` and lets the other
 // copy show it.

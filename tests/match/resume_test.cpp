@@ -8,6 +8,7 @@
 #include "core/move_list.h"
 #include "protocol/extensions.h"
 #include "protocol/screen_texts.h"
+#include "tests/match/game_start.h"
 #include "tests/match/two_copies.h"
 
 namespace zervik::testing {
@@ -18,16 +19,6 @@ constexpr int kBlack = 1;
 constexpr int kAnimationMs = 30 * 15 + 20;
 // Longer than the link watch needs to notice a silent link (8 .. 28 s).
 constexpr std::int64_t kNoticeMs = 30000;
-
-void StartGame(TTwoCopies& two, int whiteSide) {
-  two.Connect();
-  ASSERT_TRUE(two.SettleScreens());
-  ASSERT_EQ(two.Copy(whiteSide).PickColour(kWhite), prWaitingForOpponent);
-  ASSERT_TRUE(two.SettleScreens());
-  ASSERT_EQ(two.Copy(1 - whiteSide).PickColour(kBlack), prGameStarts);
-  ASSERT_TRUE(two.SettleScreens());
-  ASSERT_EQ(two.Copy(whiteSide).GamesStarted(), 1);
-}
 
 bool MakeMove(THeadlessCopy& copy, const std::string& move) {
   for (const TLocalMove& m : ListLocalMoves(copy.game))
