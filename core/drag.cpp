@@ -103,8 +103,7 @@ void TGame::CommitMove() {
   }
   // The turn was taken or the game ended while the piece was in the air:
   // it goes back where it came from and the drag is over.
-  PlaceSprite(activeSprite, fromX, fromY);
-  services.view->RedrawPieces(0);
+  PutPieceBack();
 }
 
 void TGame::SetTurnFromNotice(bool turn) {
@@ -116,6 +115,10 @@ void TGame::SetTurnFromNotice(bool turn) {
     MakeLocalMove();
     return;
   }
+  PutPieceBack();
+}
+
+void TGame::PutPieceBack() {
   PlaceSprite(activeSprite, fromX, fromY);
   services.view->RedrawPieces(0);
 }
@@ -123,8 +126,7 @@ void TGame::SetTurnFromNotice(bool turn) {
 void TGame::DropWaitingMove() {
   if (!moveWaiting) return;
   moveWaiting = false;
-  PlaceSprite(activeSprite, fromX, fromY);
-  services.view->RedrawPieces(0);
+  PutPieceBack();
 }
 
 bool TGame::BoardPress(int X, int Y) {

@@ -291,6 +291,8 @@ class TGame {
   // The sprite `activeSprite` stands on its target (from fromX, fromY):
   // the move is made, waits for the turn, or the piece goes back.
   void CommitMove();
+  // The held or waiting piece back on its own square, drawn there.
+  void PutPieceBack();
   void FindMoveTargets();
   // Marks the king of the side whose turn it is when it stands in check.
   void MarkCheckedKing(int sign);
