@@ -2,7 +2,7 @@
 // took to show its window and its board, and how much memory it holds.
 //
 //   zervik_launch_watch [--region X,Y,W,H] [--settle-ms MS] [--quiet-ms MS]
-//                       [--limit-ms MS] [--dump FILE.ppm] -- PROGRAM [ARGS...]
+//                       [--limit-ms MS] [--dump FILE.ppm] [--verbose] -- PROGRAM [ARGS...]
 //
 // One clock (CLOCK_MONOTONIC) times both ends: the moment before the
 // program is spawned, and the MapNotify of its top-level window, seen by
@@ -19,9 +19,10 @@
 // more is no board yet, however long it stays so. (The region is chosen per program as a
 // part of the window that shows only the board: animations elsewhere, such
 // as a panel opening over the middle of the board, do not delay it. A
-// window that grows after its map may lie partly outside the region at
-// first; the reads that fail then are skipped. --dump writes the region's
-// final picture, to check the region against.)
+// window that grows after its map may leave part of the region outside
+// it at first: that part counts as not yet drawn. --dump writes the region's
+// final picture, to check the region against; --verbose lists every
+// distinct picture with its time and its share of final pixels.)
 //
 // At the settle time after the map (1 s unless told) it reads the
 // program's resident memory from /proc/PID/smaps_rollup (Rss and Pss), the
@@ -134,26 +135,34 @@ TMemory ReadMemory(pid_t pid) {
   return m;
 }
 
-bool GrabRegion(Display* display, Window window, const TRegion& r, std::vector<std::uint32_t>& out) {
+// Pixels of the region outside the window (a window that grows after its
+// map) hold a value no pixel of a 24-bit screen has: they never match.
+constexpr std::uint32_t kOutside = 0xFF000000u;
+
+// Reads the part of region `r` inside the window's current `width` x
+// `height` into `out`, row by row, the rest as kOutside.
+bool GrabRegion(Display* display, Window window, const TRegion& r, int width, int height,
+                std::vector<std::uint32_t>& out) {
+  const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
+  const int x1 = std::min(r.x + r.w, width), y1 = std::min(r.y + r.h, height);
+  if (x1 <= x0 || y1 <= y0) return false;
   const int before = xErrors;
-  XImage* image = XGetImage(display, window, r.x, r.y, static_cast<unsigned>(r.w),
-                            static_cast<unsigned>(r.h), AllPlanes, ZPixmap);
+  XImage* image = XGetImage(display, window, x0, y0, static_cast<unsigned>(x1 - x0),
+                            static_cast<unsigned>(y1 - y0), AllPlanes, ZPixmap);
   if (!image || xErrors != before) {
     if (image) XDestroyImage(image);
     return false;
   }
-  out.resize(static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h));
-  if (image->bits_per_pixel == 32) {
-    for (int y = 0; y < r.h; ++y) {
-      const auto* row = reinterpret_cast<const std::uint32_t*>(image->data + y * image->bytes_per_line);
-      for (int x = 0; x < r.w; ++x)
-        out[static_cast<std::size_t>(y) * r.w + x] = row[x] & 0xFFFFFFu;
+  out.assign(static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h), kOutside);
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      std::uint32_t pixel;
+      if (image->bits_per_pixel == 32)
+        pixel = reinterpret_cast<const std::uint32_t*>(image->data + (y - y0) * image->bytes_per_line)[x - x0];
+      else
+        pixel = static_cast<std::uint32_t>(XGetPixel(image, x - x0, y - y0));
+      out[static_cast<std::size_t>(y - r.y) * r.w + (x - r.x)] = pixel & 0xFFFFFFu;
     }
-  } else {
-    for (int y = 0; y < r.h; ++y)
-      for (int x = 0; x < r.w; ++x)
-        out[static_cast<std::size_t>(y) * r.w + x] = static_cast<std::uint32_t>(XGetPixel(image, x, y));
-  }
   XDestroyImage(image);
   return true;
 }
@@ -193,7 +202,7 @@ void EndProgram(pid_t pid) {
 int Usage() {
   std::fprintf(stderr,
                "usage: zervik_launch_watch [--region X,Y,W,H] [--settle-ms MS] [--quiet-ms MS]\n"
-               "                           [--limit-ms MS] [--dump FILE.ppm] -- PROGRAM [ARGS...]\n");
+               "                           [--limit-ms MS] [--dump FILE.ppm] [--verbose] -- PROGRAM [ARGS...]\n");
   return 2;
 }
 
@@ -203,6 +212,7 @@ int main(int argc, char** argv) {
   TRegion region;
   double settleMs = 1000, quietMs = 300, limitMs = 15000;
   std::string dumpPath;
+  bool verbose = false;
   int i = 1;
   for (; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -210,7 +220,7 @@ int main(int argc, char** argv) {
       ++i;
       break;
     }
-    if (i + 1 >= argc) return Usage();
+    if (i + 1 >= argc && arg != "--verbose") return Usage();
     if (arg == "--region") {
       if (std::sscanf(argv[++i], "%d,%d,%d,%d", &region.x, &region.y, &region.w, &region.h) != 4 ||
           region.w <= 0 || region.h <= 0)
@@ -219,6 +229,8 @@ int main(int argc, char** argv) {
       settleMs = std::atof(argv[++i]);
     } else if (arg == "--quiet-ms") {
       quietMs = std::atof(argv[++i]);
+    } else if (arg == "--verbose") {
+      verbose = true;
     } else if (arg == "--dump") {
       dumpPath = argv[++i];
     } else if (arg == "--limit-ms") {
@@ -248,6 +260,7 @@ int main(int argc, char** argv) {
 
   // The map of the program's top-level window.
   Window window = 0;
+  int width = 0, height = 0;  // the window's, kept from its ConfigureNotify
   double mapMs = -1;
   const int fd = ConnectionNumber(display);
   while (window == 0 && NowMs() - start < limitMs) {
@@ -268,6 +281,8 @@ int main(int argc, char** argv) {
     if (!XGetWindowAttributes(display, event.xmap.window, &attributes)) continue;
     if (attributes.width < 100 || attributes.height < 100) continue;
     window = event.xmap.window;
+    width = attributes.width;
+    height = attributes.height;
     mapMs = at - start;
     if (region.w == 0) region = TRegion{0, 0, attributes.width, attributes.height};
   }
@@ -292,7 +307,15 @@ int main(int argc, char** argv) {
       memory = ReadMemory(pid);
       memoryRead = true;
     }
-    if (GrabRegion(display, window, region, pixels)) {
+    while (XPending(display)) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type == ConfigureNotify && event.xconfigure.window == window) {
+        width = event.xconfigure.width;
+        height = event.xconfigure.height;
+      }
+    }
+    if (GrabRegion(display, window, region, width, height, pixels)) {
       const double seen = NowMs();
       if (frames.empty() || frames.back().pixels != pixels) {
         frames.push_back(TFrame{seen - start, pixels, NearlyUniform(pixels)});
@@ -307,6 +330,15 @@ int main(int argc, char** argv) {
 
   double boardMs = -1;
   if (!frames.empty() && NowMs() - lastChange >= quietMs && !frames.back().uniform) {
+    if (verbose)
+      for (const TFrame& frame : frames) {
+        std::size_t outside = 0;
+        for (const std::uint32_t pixel : frame.pixels) outside += pixel == kOutside ? 1 : 0;
+        std::fprintf(stderr, "frame at %.1f ms: %.1f%% final, %.1f%% outside the window%s\n", frame.ms,
+                     100 * MatchFraction(frame.pixels, frames.back().pixels),
+                     100.0 * static_cast<double>(outside) / static_cast<double>(frame.pixels.size()),
+                     frame.uniform ? ", nearly one colour" : "");
+      }
     for (const TFrame& frame : frames)
       if (MatchFraction(frame.pixels, frames.back().pixels) >= 0.98) {
         boardMs = frame.ms;
