@@ -6,6 +6,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -21,6 +23,7 @@
 #include <ctime>
 
 #include "flow/screen_flow.h"
+#include "platform/qt/install_paths.h"
 #include "protocol/screen_texts.h"
 #include "shell/form2.h"
 
@@ -36,7 +39,9 @@ constexpr int kPromotionHeight = 70;
 
 std::string ResolveIniPath(const TForm1Options& options) {
   if (!options.iniPath.empty()) return options.iniPath;
-  return IniPathForExecutable(QCoreApplication::applicationFilePath().toStdString());
+  // Beside the executable, or in the user's configuration folder for an
+  // installed copy (platform/qt/install_paths.h).
+  return ProgramSettingsFilePath();
 }
 
 // The style sheet of the real controls: flat, in the window's colours, so
@@ -320,6 +325,10 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 bool TForm1::FormDestroy() {
   destroyed_ = true;
+  // The program's own choice of place may be a configuration folder that
+  // does not exist yet; a file a caller named is written where it says.
+  if (options_.iniPath.empty())
+    QDir().mkpath(QFileInfo(QString::fromStdString(iniFile.FileName())).absolutePath());
   const TIniWriteResult written = WriteSettings(iniFile, settings);
   if (!written) {
     ShowError(QString::fromStdString(written.errorText));

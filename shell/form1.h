@@ -48,10 +48,12 @@ class TForm2;
 // How a window is set up; the program uses the defaults, tests point the
 // files elsewhere and catch the error boxes.
 struct TForm1Options {
-  // The INI file; empty means beside the executable ("zervik" -> "zervik.INI").
+  // The INI file; empty means the program's own place: beside the
+  // executable ("zervik" -> "zervik.INI"), or for an installed copy
+  // $XDG_CONFIG_HOME/zervik/zervik.INI (platform/qt/install_paths.h).
   std::string iniPath;
   // Folder holding Figures/, Boards/ and Sounds/; empty means the current
-  // directory.
+  // directory, then the installed data folder (shell/skin_files.h).
   QString skinRoot;
   // Where the three bitmap resources 101, 102 and 103 are found.
   QString bitmapPrefix = QStringLiteral(":/bitmaps/");

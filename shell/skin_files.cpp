@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "platform/qt/install_paths.h"
+
 namespace zervik {
 
 namespace {
@@ -12,6 +14,14 @@ constexpr std::array<const char*, 6> kPieceKinds = {"rook", "knight", "bishop",
                                                     "queen", "king", "pawn"};
 
 QString Normalised(QString path) { return path.replace(QLatin1Char('\\'), QLatin1Char('/')); }
+
+QString Absolute(const QString& root, const QString& programPath) {
+  if (root.isEmpty()) return programPath;
+  return root + QLatin1Char('/') + programPath;
+}
+
+// The file for `programPath` under one root, or an empty string.
+QString LocateIn(const QString& root, const QString& programPath);
 
 QStringList SortedEntries(const QString& folder, QDir::Filters filters) {
   QDir dir(folder);
@@ -39,17 +49,25 @@ QString TSkinFolders::BoardPath(const QString& boardName) {
   return Normalised(QStringLiteral("Boards/") + boardName + QStringLiteral(".bmp"));
 }
 
-QString TSkinFolders::Absolute(const QString& programPath) const {
-  if (root_.isEmpty()) return programPath;
-  return root_ + QLatin1Char('/') + programPath;
+TSkinFolders::TSkinFolders(QString root) {
+  if (!root.isEmpty()) {
+    roots_ << root;
+    return;
+  }
+  roots_ << QString();
+  const QString data = QString::fromStdString(ProgramDataFolder());
+  // Started from the data folder itself, the second root adds nothing.
+  if (!data.isEmpty() && QFileInfo(data) != QFileInfo(QDir::currentPath())) roots_ << data;
 }
 
-QString TSkinFolders::Locate(const QString& programPath) const {
-  const QString exact = Absolute(programPath);
+namespace {
+
+QString LocateIn(const QString& root, const QString& programPath) {
+  const QString exact = Absolute(root, programPath);
   if (QFileInfo::exists(exact)) return exact;
   // Walk the parts one by one and take, where the exact spelling is
   // missing, the one entry that matches without regard to case.
-  QString found = root_.isEmpty() ? QString() : root_;
+  QString found = root;
   const QStringList parts = programPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
   for (const QString& part : parts) {
     const QString folder = found.isEmpty() ? QStringLiteral(".") : found;
@@ -63,31 +81,56 @@ QString TSkinFolders::Locate(const QString& programPath) const {
     auto match = std::find_if(entries.begin(), entries.end(), [&](const QString& entry) {
       return entry.compare(part, Qt::CaseInsensitive) == 0;
     });
-    if (match == entries.end()) return exact;  // missing: the caller reports the exact name
+    if (match == entries.end()) return {};
     found = found.isEmpty() ? *match : found + QLatin1Char('/') + *match;
   }
   return found;
+}
+
+}  // namespace
+
+QString TSkinFolders::Locate(const QString& programPath) const {
+  for (const QString& root : roots_) {
+    const QString found = LocateIn(root, programPath);
+    if (!found.isEmpty()) return found;
+  }
+  // Missing everywhere: the caller reports the name in the first root.
+  return Absolute(roots_.isEmpty() ? QString() : roots_.front(), programPath);
 }
 
 bool TSkinFolders::Exists(const QString& programPath) const {
   return QFileInfo::exists(Locate(programPath));
 }
 
-QStringList TSkinFolders::PieceSets() const {
-  QStringList sets;
-  for (const QString& name : SortedEntries(Absolute(QStringLiteral("Figures")), QDir::AllEntries))
-    if (!name.contains(QLatin1Char('.'))) sets << name;
-  return sets;
+QStringList TSkinFolders::Catalogue(const QString& folder, bool boards) const {
+  QStringList names;
+  const auto known = [&names](const QString& name) {
+    return std::any_of(names.begin(), names.end(), [&](const QString& listed) {
+      return listed.compare(name, Qt::CaseInsensitive) == 0;
+    });
+  };
+  for (const QString& root : roots_) {
+    const QString path = LocateIn(root, folder);
+    if (path.isEmpty()) continue;
+    for (const QString& entry :
+         SortedEntries(path, boards ? QDir::Files : QDir::AllEntries)) {
+      QString name = entry;
+      if (boards) {
+        if (!entry.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive)) continue;
+        name = entry.left(entry.lastIndexOf(QLatin1Char('.')));
+      } else if (entry.contains(QLatin1Char('.'))) {
+        continue;
+      }
+      if (!known(name)) names << name;
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
-QStringList TSkinFolders::Boards() const {
-  QStringList boards;
-  for (const QString& name : SortedEntries(Absolute(QStringLiteral("Boards")), QDir::Files)) {
-    if (!name.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive)) continue;
-    boards << name.left(name.lastIndexOf(QLatin1Char('.')));
-  }
-  return boards;
-}
+QStringList TSkinFolders::PieceSets() const { return Catalogue(QStringLiteral("Figures"), false); }
+
+QStringList TSkinFolders::Boards() const { return Catalogue(QStringLiteral("Boards"), true); }
 
 void TSkinFolders::ApplyFallback(std::string& pieceSetName, std::string& boardName) const {
   // An empty name or a "." or ".." would name the folder itself or its
