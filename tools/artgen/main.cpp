@@ -2,13 +2,17 @@
 // synthesizes the sounds.
 //
 //   zervik-artgen --out <resources folder> [--sheet <contact sheet.png>]
+//                 [--icons <icons folder>]
 //
-// Writes <out>/skins/{Figures,Boards,Sounds} and <out>/bitmaps. The output
+// Writes <out>/skins/{Figures,Boards,Sounds} and <out>/bitmaps; --icons writes
+// the program's icon into <icons>/hicolor/<N>x<N>/apps (PNG) and
+// <icons>/hicolor/scalable/apps (SVG), and may be given without --out. The output
 // depends on nothing but this program and the two font packages
 // (fonts-freefont-ttf, fonts-dejavu-core), so a run reproduces the committed
 // files byte for byte.
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +21,7 @@
 #include "boards.h"
 #include "contact_sheet.h"
 #include "fonts.h"
+#include "icons.h"
 #include "pieces.h"
 #include "quantize.h"
 #include "sounds.h"
@@ -35,6 +40,35 @@ bool Bmp(const QString& path, const QImage& img, std::optional<QRgb> keep = std:
   return true;
 }
 
+constexpr const char* kUsage =
+    "usage: zervik-artgen [--out <resources folder> [--sheet <file.png>]] [--icons <folder>]";
+
+// The icon's file name: the program's id, as the desktop entry names it.
+constexpr const char* kIconName = "io.github.zervik.Zervik";
+
+int WriteIcons(const QString& folder) {
+  const auto icon = DrawIcon();
+  if (!icon) return Fail(QString("cannot read %1 (package fonts-freefont-ttf)").arg(kFreeSerifFile));
+  const QDir root(QDir(folder).filePath("hicolor"));
+  for (size_t i = 0; i < kIconSizes.size(); ++i) {
+    const QString size = QString("%1x%1").arg(kIconSizes[i]);
+    const QString dir = root.filePath(size + "/apps");
+    if (!QDir().mkpath(dir)) return Fail("cannot create " + dir);
+    const QString path = QDir(dir).filePath(QString(kIconName) + ".png");
+    if (!icon->pictures[i].save(path, "PNG")) return Fail("cannot write " + path);
+    std::printf("%s\n", qPrintable(path));
+  }
+  const QString dir = root.filePath("scalable/apps");
+  if (!QDir().mkpath(dir)) return Fail("cannot create " + dir);
+  const QString path = QDir(dir).filePath(QString(kIconName) + ".svg");
+  QFile svg(path);
+  if (!svg.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      svg.write(icon->svg.toUtf8()) != icon->svg.toUtf8().size())
+    return Fail("cannot write " + path);
+  std::printf("%s\n", qPrintable(path));
+  return 0;
+}
+
 QImage ReadBack(const QString& path) {
   QImage img(path);
   if (img.isNull())
@@ -49,18 +83,23 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
 
-  QString out, sheetPath;
+  QString out, sheetPath, iconsPath;
   const QStringList args = app.arguments();
   for (qsizetype i = 1; i < args.size(); ++i) {
     if (args[i] == "--out" && i + 1 < args.size())
       out = args[++i];
     else if (args[i] == "--sheet" && i + 1 < args.size())
       sheetPath = args[++i];
+    else if (args[i] == "--icons" && i + 1 < args.size())
+      iconsPath = args[++i];
     else
-      return Fail("usage: zervik-artgen --out <resources folder> [--sheet <file.png>]");
+      return Fail(kUsage);
   }
-  if (out.isEmpty())
-    return Fail("usage: zervik-artgen --out <resources folder> [--sheet <file.png>]");
+  if (out.isEmpty() && (iconsPath.isEmpty() || !sheetPath.isEmpty())) return Fail(kUsage);
+  if (!iconsPath.isEmpty()) {
+    if (const int failed = WriteIcons(iconsPath)) return failed;
+    if (out.isEmpty()) return 0;
+  }
 
   const QDir root(out);
   const QString figures = root.filePath("skins/Figures"), boardsDir = root.filePath("skins/Boards");
