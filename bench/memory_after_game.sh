@@ -23,7 +23,8 @@
 # missing); --sound off or on runs one of them. Clients never start a
 # server of their own (autospawn off), so "off" is a machine without sound.
 # "sound module" tells whether the program has mapped its sound module and
-# libpulse.
+# libpulse, and with the server how many streams were opened on it (a
+# sound played). The wake-ups are also given per thread, by thread name.
 #
 # Needs Xvfb, xdotool, zervik and zervik-peer built (BUILD_DIR/bin).
 set -eu
@@ -70,12 +71,13 @@ xvfb_pid=
 app_pid=
 peer_pid=
 pulse_pid=
+subscribe_pid=
 stop() {
   for pid in "$@"; do [ -z "$pid" ] || kill "$pid" 2>/dev/null || true; done
   for pid in "$@"; do [ -z "$pid" ] || wait "$pid" 2>/dev/null || true; done
 }
 cleanup() {
-  stop "$app_pid" "$peer_pid" "$pulse_pid" "$xvfb_pid"
+  stop "$app_pid" "$peer_pid" "$subscribe_pid" "$pulse_pid" "$xvfb_pid"
   rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
@@ -108,20 +110,24 @@ sound_module() {
     echo "no"
   fi
 }
-# Context switches of every thread of process $1, one "tid count" a line.
+# Context switches of every thread of process $1, one "tid count name" a
+# line.
 switches() {
-  for status in /proc/"$1"/task/*/status; do
-    awk -v tid="$(basename "$(dirname "$status")")" \
-      '/^(non)?voluntary_ctxt_switches:/ { n += $2 } END { print tid, n }' "$status" 2>/dev/null || true
+  for task in /proc/"$1"/task/*; do
+    name=$(tr ' ' '_' <"$task/comm" 2>/dev/null) || continue
+    awk -v tid="$(basename "$task")" -v name="$name" \
+      '/^(non)?voluntary_ctxt_switches:/ { n += $2 } END { print tid, n, name }' "$task/status" 2>/dev/null || true
   done
 }
 # Wake-ups per second of process $1 over $idle seconds: the switches of
 # the threads alive at the end (a thread born meanwhile counts whole).
+# Each thread's share goes to file $2, "name rate" a line.
 wakeups() {
   switches "$1" >"$work/before"
   sleep "$idle"
   switches "$1" >"$work/after"
-  awk -v s="$idle" 'NR == FNR { before[$1] = $2; next } { n += $2 - before[$1] }
+  awk -v s="$idle" -v shares="$2" 'NR == FNR { before[$1] = $2; next }
+    { d = $2 - before[$1]; n += d; printf "%s %.1f\n", $3, d / s >shares }
     END { printf "%.1f", n / s }' "$work/before" "$work/after"
 }
 
@@ -163,6 +169,7 @@ wait_for_peer() {  # a line matching $1 in the peer's output
 
 table=$work/table
 : >"$table"
+: >"$work/shares"
 
 # ---- One pass: $1 is off or on ----
 run_pass() {
@@ -188,6 +195,9 @@ run_pass() {
       [ $tries -gt 100 ] && { cat "$work/pulse.log" >&2; fail "pulseaudio did not start"; }
       sleep 0.1
     done
+    # Every stream a client opens on the server, to see that a sound played.
+    env -i $env_of_run pactl subscribe >"$work/streams" 2>&1 &
+    subscribe_pid=$!
   fi
 
   (cd "$work/app" && exec env -i $env_of_run QT_QPA_PLATFORM=xcb ./zervik) >"$work/app.log" 2>&1 &
@@ -207,7 +217,7 @@ run_pass() {
   start_threads=$(threads "$app_pid")
   start_sound=$(sound_module "$app_pid")
   echo "sound server $pass: $idle idle seconds after start-up..." >&2
-  start_wakeups=$(wakeups "$app_pid")
+  start_wakeups=$(wakeups "$app_pid" "$work/shares-start")
 
   # The LAN screens: "Игра по локальной сети", "Сервер".
   click 254 241
@@ -241,13 +251,18 @@ run_pass() {
   game_threads=$(threads "$app_pid")
   game_sound=$(sound_module "$app_pid")
   echo "sound server $pass: $idle idle seconds in the game..." >&2
-  game_wakeups=$(wakeups "$app_pid")
+  game_wakeups=$(wakeups "$app_pid" "$work/shares-game")
   kill -0 "$peer_pid" 2>/dev/null || fail "the peer left during the idle time"
 
-  stop "$app_pid" "$peer_pid" "$pulse_pid"
+  streams=
+  if [ "$pass" = on ]; then
+    streams=", $(grep -c "'new' on sink-input" "$work/streams" || true) streams opened on the server"
+  fi
+  stop "$app_pid" "$peer_pid" "$subscribe_pid" "$pulse_pid"
   app_pid=
   peer_pid=
   pulse_pid=
+  subscribe_pid=
   rm -rf "$home"
   label=none
   [ "$pass" = on ] && label=pulseaudio
@@ -256,10 +271,16 @@ run_pass() {
     "$start_libs" "$start_threads" "$start_wakeups" "$start_sound" >>"$table"
   set -- $game_memory
   printf '%-11s %-16s %8s %8s %5s %8s %11s  %s\n' "$label" "in a game" "$1" "$2" \
-    "$game_libs" "$game_threads" "$game_wakeups" "$game_sound" >>"$table"
+    "$game_libs" "$game_threads" "$game_wakeups" "$game_sound$streams" >>"$table"
+  {
+    echo "wake-ups/s by thread, sound server $label, after start-up: $(tr '\n' ' ' <"$work/shares-start")"
+    echo "wake-ups/s by thread, sound server $label, in a game:      $(tr '\n' ' ' <"$work/shares-game")"
+  } >>"$work/shares"
 }
 
 for pass in $passes; do run_pass "$pass"; done
 printf '%-11s %-16s %8s %8s %5s %8s %11s  %s\n' "sound srv" "when" "Rss MB" "Pss MB" "libs" \
   "threads" "wake-ups/s" "sound module"
 cat "$table"
+echo
+cat "$work/shares"
