@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QAudioDevice>
-#include <QMediaDevices>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/platform/ini_test_dir.h"
@@ -43,12 +42,61 @@ std::string TinyWave() {
   return wav;
 }
 
-bool MachineHasAudioOutput() { return !QMediaDevices::defaultAudioOutput().isNull(); }
+// Whether this process has mapped a shared library whose name holds `part`.
+bool Mapped(const std::string& part) {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find(part) != std::string::npos) return true;
+  return false;
+}
+
+// Asked of the sound module itself, which this loads; the probe's file
+// stays until the end of the test, for the sound is decoded later.
+bool MachineHasAudioOutput() {
+  static const TTestDir dir;
+  TTestDir::Put(dir.File("probe.wav"), TinyWave());
+  TSoundPlayer probe;
+  return probe.Play(dir.File("probe.wav"));
+}
 
 class SoundPlayerTest : public ::testing::Test {
  protected:
   void SetUp() override { test::TestApp(); }
 };
+
+// The audio stack is not part of the program until a sound is to be played:
+// a missing file does not load it either. Each test runs in a process of its
+// own, so nothing before this one has loaded it.
+TEST_F(SoundPlayerTest, AudioStackIsLoadedWithTheFirstSound) {
+  ASSERT_FALSE(Mapped("libQt6Multimedia")) << "linked into the program";
+  TTestDir dir;
+  TSoundPlayer player;
+  EXPECT_FALSE(player.Play(dir.File("Sounds/movesound.wav")));
+  EXPECT_FALSE(Mapped("libzervik-sound")) << "loaded for a missing file";
+
+  TTestDir::Put(dir.File("move.wav"), TinyWave());
+  player.Play(dir.File("move.wav"));
+  EXPECT_TRUE(Mapped("libzervik-sound"));
+  EXPECT_TRUE(Mapped("libQt6Multimedia"));
+  test::ProcessFor(kSoundSettleMs);
+}
+
+// Once a sound has ended its audio stream is let go, so that nothing of it
+// keeps waking the program; with no audio device nothing was held at all.
+TEST_F(SoundPlayerTest, AudioIsReleasedWhenTheSoundEnds) {
+  TTestDir dir;
+  TTestDir::Put(dir.File("move.wav"), TinyWave());  // a tenth of a second
+  TSoundPlayer player;
+  const bool played = player.Play(dir.File("move.wav"));
+  EXPECT_EQ(player.Busy(), played);
+  for (int i = 0; i < 40 && player.Busy(); ++i) test::ProcessFor(100);
+  EXPECT_FALSE(player.Busy());
+  // And it plays again after the release.
+  EXPECT_EQ(player.Play(dir.File("move.wav")), played);
+  player.Stop();
+  EXPECT_FALSE(player.Busy());
+}
 
 TEST_F(SoundPlayerTest, MissingFilePlaysNothingAndReturns) {
   TTestDir dir;
