@@ -25,6 +25,9 @@
 # "sound module" tells whether the program has mapped its sound module and
 # libpulse, and with the server how many streams were opened on it (a
 # sound played). The wake-ups are also given per thread, by thread name.
+# Pss shares each page among all processes that map it: in the game
+# zervik-peer, with the same Qt libraries, runs beside the window, so Pss
+# falls there while Rss grows; compare Rss between the two rows.
 #
 # Needs Xvfb, xdotool, zervik and zervik-peer built (BUILD_DIR/bin).
 set -eu
