@@ -95,6 +95,9 @@ until [ -s "$work/display" ]; do
 done
 export DISPLAY=":$(cat "$work/display")"
 printf 'autospawn = no\n' >"$work/client.conf"
+# One copy of the programs for every pass, so that a build running
+# meanwhile cannot give the two passes different programs.
+cp -R "$build/bin" "$work/bin"
 
 # ---- Figures of process $1 ----
 memory() {
@@ -181,7 +184,7 @@ run_pass() {
   mkdir -p "$home/.config" "$home/.local/share" "$home/.cache" "$home/runtime"
   chmod 700 "$home/runtime"
   rm -rf "$work/app"
-  cp -R "$build/bin/." "$work/app/" 2>/dev/null || { mkdir -p "$work/app" && cp -R "$build/bin/." "$work/app/"; }
+  cp -R "$work/bin" "$work/app"
   printf '[Options]\r\nLANPort=0\r\n[Player]\r\nName=\r\n' >"$work/app/zervik.INI"
   env_of_run="PATH=$PATH DISPLAY=$DISPLAY LANG=C.UTF-8 HOME=$home XDG_CONFIG_HOME=$home/.config
     XDG_DATA_HOME=$home/.local/share XDG_CACHE_HOME=$home/.cache XDG_RUNTIME_DIR=$home/runtime
@@ -234,7 +237,7 @@ run_pass() {
     sleep 0.1
   done
   peer_out=$work/peer-$pass.out
-  QT_QPA_PLATFORM=offscreen "$build/bin/zervik-peer" --connect "127.0.0.1:$lan_port" --name Peer \
+  QT_QPA_PLATFORM=offscreen "$work/bin/zervik-peer" --connect "127.0.0.1:$lan_port" --name Peer \
     --colour black --moves "e7e5" --stay >"$peer_out" 2>&1 &
   peer_pid=$!
   sleep 3
