@@ -1,8 +1,9 @@
 // The program entry: the application titled "Zervik", the program with its
-// main window first (the window's construction runs the start-up sequence),
-// then the hidden skin and About window, then the event loop until the main
-// window closes.
+// main window (the window's construction runs the start-up sequence), then
+// the event loop until the main window closes. The skin and About window is
+// made the first time it is opened.
 #include <QApplication>
+#include <memory>
 
 #include "app/program.h"
 #include "platform/qt/qt_canvas.h"
@@ -24,8 +25,13 @@ int main(int argc, char** argv) {
   // Every game is kept in the player's data folder.
   options.gamesPath = zervik::DefaultGamesPath();
   zervik::TProgram program(std::move(options));
-  zervik::TForm2 form2(program.form1);
-  program.form1.form2 = &form2;
+  // The skin and About window is made when first opened, and goes before
+  // the main window it draws with.
+  std::unique_ptr<zervik::TForm2> form2;
+  program.form1.makeForm2 = [&] {
+    form2 = std::make_unique<zervik::TForm2>(program.form1);
+    return form2.get();
+  };
   program.form1.show();
   return application.exec();
 }

@@ -25,6 +25,7 @@
 #include "flow/screen_flow.h"
 #include "platform/qt/install_paths.h"
 #include "protocol/screen_texts.h"
+#include "shell/flat_line_edit.h"
 #include "shell/form2.h"
 
 namespace zervik {
@@ -42,14 +43,6 @@ std::string ResolveIniPath(const TForm1Options& options) {
   // Beside the executable, or in the user's configuration folder for an
   // installed copy (platform/qt/install_paths.h).
   return ProgramSettingsFilePath();
-}
-
-// The style sheet of the real controls: flat, in the window's colours, so
-// that they sit on the self-drawn window like its own parts.
-QString FlatFieldStyle() {
-  return QStringLiteral(
-      "QLineEdit { border: 1px solid rgb(172,168,153); background: white; padding: 0px; }"
-      "QLineEdit:disabled { background: rgb(236,233,216); }");
 }
 
 }  // namespace
@@ -111,19 +104,18 @@ void TForm1::CreateControls() {
   // Peer names and chat lines are shown as they are, never as markup.
   mchat->setAcceptRichText(false);
   mchat->setFrameStyle(QFrame::Box | QFrame::Plain);
-  mchat->setStyleSheet(QStringLiteral("QTextEdit { border: 1px solid rgb(172,168,153); background: white; }"));
+  mchat->setLineWidth(1);
+  UseFieldColours(*mchat);
   mchat->setEnabled(false);
   connect(mchat, &QTextEdit::textChanged, this, [this] { mchatChange(); });
   mchat->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(mchat, &QTextEdit::customContextMenuRequested, this,
           [this](const QPoint& at) { ShowRecordMenu(at); });
 
-  echat = new QLineEdit(this);
-  echat->setStyleSheet(FlatFieldStyle());
+  echat = new TFlatLineEdit(this);
   echat->setEnabled(false);
 
-  eip = new QLineEdit(this);
-  eip->setStyleSheet(FlatFieldStyle());
+  eip = new TFlatLineEdit(this);
   eip->setGeometry(0, 0, kFieldWidth, kEntryHeight);
   eip->hide();
 
@@ -428,6 +420,7 @@ void TForm1::PlayMoveSound() {
 // ---- The skin and About window ----
 
 void TForm1::ShowSkinWindow(int mode) {
+  if (!form2 && makeForm2) form2 = makeForm2();
   if (!form2) return;
   form2->skinWindowMode = mode;
   form2->ShowModal();

@@ -107,7 +107,10 @@ class TForm1 : public QWidget, public IGameView, public IRecordPanel {
   TSettings settings;
   TSkinFolders skins;
   TWindowSeams seams;
-  TForm2* form2 = nullptr;  // the skin and About window, set by the program entry
+  // The skin and About window: made by `makeForm2` (set by the program
+  // entry) the first time it is opened, since most sessions never open it.
+  TForm2* form2 = nullptr;
+  std::function<TForm2*()> makeForm2;
   TSoundPlayer sounds;
   // Until a link and the banners are plugged in, the game's messages and
   // notices go nowhere (game.services.sender and .banners point here).

@@ -67,17 +67,18 @@ void TForm2::CreateControls() {
 
   // The two lists: flat, without a border. A click reaches the handler
   // once the clicked entry is selected: the current row changes first.
-  const auto makeList = [&](int left, const char* background, void (TForm2::*click)()) {
+  const auto makeList = [&](int left, QColor background, void (TForm2::*click)()) {
     auto* list = new QListWidget(GroupBox1);
     list->setGeometry(left, 24, kPreviewSize, kPreviewSize);
     list->setFrameShape(QFrame::NoFrame);
-    list->setStyleSheet(QStringLiteral("QListWidget { border: none; background: %1; }")
-                            .arg(QLatin1String(background)));
+    QPalette colours = list->palette();
+    colours.setColor(QPalette::Base, background);
+    list->setPalette(colours);
     list->setFont(font);
     connect(list, &QListWidget::itemSelectionChanged, this, [this, click] { (this->*click)(); });
     return list;
   };
-  lb2 = makeList(16, "rgb(236,233,216)", &TForm2::lb2Click);
+  lb2 = makeList(16, ToQColor(clPanelFace), &TForm2::lb2Click);
 
   impreview = new QLabel(GroupBox1);
   impreview->setGeometry(152, 24, kPreviewSize, kPreviewSize);
@@ -87,7 +88,7 @@ void TForm2::CreateControls() {
     imprev[i]->setAttribute(Qt::WA_TranslucentBackground);
   }
 
-  lb = makeList(288, "white", &TForm2::lbClick);
+  lb = makeList(288, Qt::white, &TForm2::lbClick);
 
   Panel1 = new QFrame(this);
   Panel1->setGeometry(8, 8, 281, 241);

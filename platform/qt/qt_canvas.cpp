@@ -14,7 +14,10 @@ namespace zervik {
 
 namespace {
 
-// Debian's fonts-dejavu-core puts the faces here.
+// Debian's fonts-dejavu-core puts the faces here. They are registered only
+// where fontconfig does not already know the family (a system without the
+// package, with the files put there by hand): registering a face the system
+// has costs a few milliseconds of start-up for nothing.
 constexpr std::array<const char*, 2> kFontFiles = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
     "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
@@ -24,6 +27,7 @@ constexpr std::array<const char*, 2> kFontFiles = {
 
 bool LoadWindowFonts() {
   static const bool loaded = [] {
+    if (QFontDatabase::hasFamily(QString::fromLatin1(kWindowFontFamily))) return true;
     bool all = true;
     for (const char* file : kFontFiles)
       if (QFontDatabase::addApplicationFont(QString::fromLatin1(file)) < 0) all = false;

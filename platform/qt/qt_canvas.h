@@ -44,8 +44,10 @@ inline QColor ToQColor(TColor c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)
 // still lays out the same.
 inline constexpr int kWindowFontPixels = 11;
 inline constexpr const char* kWindowFontFamily = "DejaVu Sans";
-// Registers the regular and bold faces once per process. Returns false when
-// a face file cannot be found; Qt then substitutes another sans font.
+// Makes sure the window's family is there, once per process: the system's
+// own, or else the regular and bold faces registered from their files.
+// Returns false when a face file cannot be found; Qt then substitutes
+// another sans font.
 bool LoadWindowFonts();
 QFont WindowFont(bool bold = false);
 // Text measures as the window's canvas gives them.
