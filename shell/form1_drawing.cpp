@@ -2,8 +2,8 @@
 //
 // Two surfaces hold the board: `backgroundCanvas` has the bare board and is
 // the erase source, `boardCanvas` composes board, pieces, banner and panel.
-// Both use window coordinates, so `boardRect` addresses the same pixels in
-// them and in the window. The Windows version selected and realised the
+// Both use window coordinates and end where the board ends, so `boardRect`
+// addresses the same pixels in them and in the window. The Windows version selected and realised the
 // board picture's palette into both device contexts before each copy; a
 // 32-bit surface has no palette, so those steps have no counterpart here.
 #include <QFontMetrics>
@@ -111,7 +111,8 @@ void TForm1::CreateBoardCanvases() {
   const int top = game.boardTop;
   boardCanvas = MakeSurface(left + kBoardArea, top + kBoardArea, clPanelFace);
   boardRect = TRect{left, top, left + kBoardArea, top + kBoardArea};
-  backgroundCanvas = MakeSurface(ClientWidth(), ClientHeight(), clPanelFace);
+  // The erase source need not reach further than the canvas it erases.
+  backgroundCanvas = MakeSurface(left + kBoardArea, top + kBoardArea, clPanelFace);
   if (!boardBitmap.isNull()) {
     QPainter painter(&backgroundCanvas);
     DrawPicture(painter, left, top, boardBitmap);

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace zervik {
 
@@ -93,16 +94,29 @@ void PutPixels(QImage& target, const QRect& device, const QImage& picture, const
   const QRect rect = device & target.rect() & (from & source.rect()).translated(offset);
   if (rect.isEmpty()) return;
   const bool opaqueTarget = target.format() == QImage::Format_RGB32;
+  const bool opaqueSource = source.format() == QImage::Format_RGB32;
+  const auto row = [&](int y) {
+    return std::pair{reinterpret_cast<QRgb*>(target.scanLine(y)) + rect.left(),
+                     reinterpret_cast<const QRgb*>(source.constScanLine(y - offset.y())) +
+                         (rect.left() - offset.x())};
+  };
+  if (replace || opaqueSource) {
+    // Every pixel replaced: a plain copy, made opaque where either side is.
+    const QRgb opaque = opaqueSource || opaqueTarget ? 0xFF000000u : 0u;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+      const auto [out, in] = row(y);
+      for (int x = 0; x < rect.width(); ++x) out[x] = in[x] | opaque;
+    }
+    return;
+  }
   for (int y = rect.top(); y <= rect.bottom(); ++y) {
-    auto* out = reinterpret_cast<QRgb*>(target.scanLine(y)) + rect.left();
-    const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y - offset.y())) +
-                     (rect.left() - offset.x());
+    const auto [out, in] = row(y);
     for (int x = 0; x < rect.width(); ++x) {
       const QRgb s = in[x];
-      const int alpha = source.format() == QImage::Format_RGB32 ? 255 : qAlpha(s);
+      const int alpha = qAlpha(s);
       QRgb result;
-      if (replace || alpha == 255) {
-        result = source.format() == QImage::Format_RGB32 ? (s | 0xFF000000u) : s;
+      if (alpha == 255) {
+        result = s;
       } else if (alpha == 0) {
         continue;
       } else {

@@ -151,7 +151,7 @@ TEST_P(HiDpiTest, SurfacesHaveTheScreensDensityAndTheLayoutStaysLogical) {
     const QImage& surface;
     QSize logical;
   } surfaces[] = {{"windowBuffer", form().windowBuffer, QSize(715, 508)},
-                  {"backgroundCanvas", form().backgroundCanvas, QSize(715, 508)},
+                  {"backgroundCanvas", form().backgroundCanvas, QSize(499, 499)},
                   {"boardCanvas", form().boardCanvas, QSize(499, 499)}};
   for (const auto& s : surfaces) {
     EXPECT_EQ(s.surface.devicePixelRatio(), Ratio()) << s.name;
