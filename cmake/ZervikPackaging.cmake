@@ -54,9 +54,10 @@ foreach(page IN LISTS ZERVIK_MAN_PAGES)
 endforeach()
 add_custom_target(zervik_man ALL DEPENDS ${ZERVIK_MAN_OUTPUTS})
 
-# cpack -G DEB: zervik_1.1-1_amd64.deb. The libraries it needs come from
-# dpkg-shlibdeps (package dpkg-dev); the window's font and Qt's own Russian
-# texts are packages no library names.
+# cpack -G DEB: zervik_1.1-1_amd64.deb (tools/release.sh makes and checks
+# it). The libraries it needs come from dpkg-shlibdeps (package dpkg-dev);
+# the window's font and Qt's own Russian texts are packages no library
+# names. The description's lines stay within 80 columns, as Debian wants.
 set(CPACK_PACKAGE_NAME zervik)
 set(CPACK_PACKAGE_VENDOR "The Zervik developers")
 set(CPACK_PACKAGE_CONTACT "The Zervik developers <zervik@users.noreply.github.com>")
@@ -64,13 +65,13 @@ set(CPACK_PACKAGE_HOMEPAGE_URL https://github.com/zervik/zervik)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
   "chess for two people on two computers, over a LAN or by modem")
 set(CPACK_PACKAGE_DESCRIPTION
-  "Zervik is a chessboard shared by two people at two computers. The copies are joined
-by one TCP connection on the local network (servers waiting on the network are
-found without typing an address) or by two modems on serial ports. There is no
-chess engine: the program is the board, the referee and the messenger between
-two humans, with a chat beside the game record. A game survives a dropped
-network connection, every game is kept in PGN, and piece sets and boards are
-plain bitmap files. The program's texts are Russian.
+  "Zervik is a chessboard shared by two people at two computers. The copies are
+joined by one TCP connection on the local network (servers waiting on the
+network are found without typing an address) or by two modems on serial ports.
+There is no chess engine: the program is the board, the referee and the
+messenger between two humans, with a chat beside the game record. A game
+survives a dropped network connection, every game is kept in PGN, and piece
+sets and boards are plain bitmap files. The program's texts are Russian.
 .
 The package also holds zervik-peer, a copy without a window that checks a
 network or modem set-up, and zervik-modem-sim, two simulated Hayes modems on

@@ -68,6 +68,8 @@ deb=$(ls "$build"/zervik_*.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || fail "cpack made no zervik_*.deb"
 say "made $deb"
 dpkg-deb --info "$deb" | sed -n '/Package:/,$p'
+dpkg-deb --field "$deb" Description | awk 'length > 80 { bad = 1 } END { exit bad }' ||
+  fail "a line of the package's description is longer than 80 columns"
 
 # ---- 3. The desktop's files in it ----
 unpacked=$(mktemp -d)
@@ -125,12 +127,18 @@ grep -E '^(Setting up|Unpacking) zervik' "$build/apt.log" || true
 in_root dpkg -s zervik | grep -E '^(Status|Version|Depends|Recommends):'
 
 # The X server runs here; its socket is lent to the Debian root.
-display=99
-while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do
-  display=$((display + 1))
-done
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display number itself and tells it (-displayfd), so
+# that servers started at the same moment by other tests never collide.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$unpacked/display" >/dev/null 2>&1 &
 xvfb_pid=$!
+tries=0
+until [ -s "$unpacked/display" ]; do
+  tries=$((tries + 1))
+  [ $tries -gt 100 ] && fail "Xvfb did not start"
+  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
+  sleep 0.1
+done
+display=$(head -n 1 "$unpacked/display")
 export DISPLAY=":$display"
 tries=0
 until xdotool getmouselocation >/dev/null 2>&1; do

@@ -81,12 +81,18 @@ listing >"$work/prefix.before"
 cp "$prefix/share/zervik/Boards/Wood.bmp" "$work/wood.bmp"  # what the window must show
 
 # ---- A private X server ----
-display=99
-while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do
-  display=$((display + 1))
-done
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display number itself and tells it (-displayfd), so
+# that servers started at the same moment by other tests never collide.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
+tries=0
+until [ -s "$work/display" ]; do
+  tries=$((tries + 1))
+  [ $tries -gt 100 ] && fail "Xvfb did not start"
+  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
+  sleep 0.1
+done
+display=$(head -n 1 "$work/display")
 export DISPLAY=":$display"
 tries=0
 until xdotool getmouselocation >/dev/null 2>&1; do
