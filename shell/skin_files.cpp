@@ -20,9 +20,6 @@ QString Absolute(const QString& root, const QString& programPath) {
   return root + QLatin1Char('/') + programPath;
 }
 
-// The file for `programPath` under one root, or an empty string.
-QString LocateIn(const QString& root, const QString& programPath);
-
 QStringList SortedEntries(const QString& folder, QDir::Filters filters) {
   QDir dir(folder);
   if (!dir.exists()) return {};
@@ -30,6 +27,31 @@ QStringList SortedEntries(const QString& folder, QDir::Filters filters) {
                                     QDir::NoSort);
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// The file for `programPath` under one root, or an empty string.
+QString LocateIn(const QString& root, const QString& programPath) {
+  const QString exact = Absolute(root, programPath);
+  if (QFileInfo::exists(exact)) return exact;
+  // Walk the parts one by one and take, where the exact spelling is
+  // missing, the one entry that matches without regard to case.
+  QString found = root;
+  const QStringList parts = programPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+  for (const QString& part : parts) {
+    const QString folder = found.isEmpty() ? QStringLiteral(".") : found;
+    const QString candidate = found.isEmpty() ? part : found + QLatin1Char('/') + part;
+    if (QFileInfo::exists(candidate)) {
+      found = candidate;
+      continue;
+    }
+    const QStringList entries = SortedEntries(folder, QDir::AllEntries);
+    auto match = std::find_if(entries.begin(), entries.end(), [&](const QString& entry) {
+      return entry.compare(part, Qt::CaseInsensitive) == 0;
+    });
+    if (match == entries.end()) return {};
+    found = found.isEmpty() ? *match : found + QLatin1Char('/') + *match;
+  }
+  return found;
 }
 
 }  // namespace
@@ -59,35 +81,6 @@ TSkinFolders::TSkinFolders(QString root) {
   // Started from the data folder itself, the second root adds nothing.
   if (!data.isEmpty() && QFileInfo(data) != QFileInfo(QDir::currentPath())) roots_ << data;
 }
-
-namespace {
-
-QString LocateIn(const QString& root, const QString& programPath) {
-  const QString exact = Absolute(root, programPath);
-  if (QFileInfo::exists(exact)) return exact;
-  // Walk the parts one by one and take, where the exact spelling is
-  // missing, the one entry that matches without regard to case.
-  QString found = root;
-  const QStringList parts = programPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-  for (const QString& part : parts) {
-    const QString folder = found.isEmpty() ? QStringLiteral(".") : found;
-    const QString candidate = found.isEmpty() ? part : found + QLatin1Char('/') + part;
-    if (QFileInfo::exists(candidate)) {
-      found = candidate;
-      continue;
-    }
-    const QStringList entries =
-        SortedEntries(folder, QDir::AllEntries);
-    auto match = std::find_if(entries.begin(), entries.end(), [&](const QString& entry) {
-      return entry.compare(part, Qt::CaseInsensitive) == 0;
-    });
-    if (match == entries.end()) return {};
-    found = found.isEmpty() ? *match : found + QLatin1Char('/') + *match;
-  }
-  return found;
-}
-
-}  // namespace
 
 QString TSkinFolders::Locate(const QString& programPath) const {
   for (const QString& root : roots_) {
