@@ -71,4 +71,10 @@ struct TRect {
   bool IsEmpty() const { return right <= left || bottom <= top; }
 };
 
+// The part two rectangles share (empty when they do not meet).
+inline TRect Intersection(const TRect& a, const TRect& b) {
+  return TRect{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
+               a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
+}
+
 }  // namespace zervik

@@ -142,13 +142,19 @@ void TForm1::RedrawPieces(int mode) {
     return false;
   };
 
+  // What this call changes on the canvas, for the copy to the window: a
+  // tick of a glide touches a few squares, not the whole board.
+  std::vector<TRect> touched = remarked;
+
   // Erase every sprite that moved (or all of them) at its previous place.
   for (int i = 1; i <= kSpriteCount; ++i) {
     previousSpriteRects[i] = spriteRects[i];
     spriteRects[i] = TRect{game.spriteX[i], game.spriteY[i], game.spriteX[i] + sw,
                            game.spriteY[i] + sw};
-    if (spriteRects[i] != previousSpriteRects[i] || mode == 1)
+    if (spriteRects[i] != previousSpriteRects[i] || mode == 1) {
       CopyArea(boardCanvas, backgroundCanvas, previousSpriteRects[i]);
+      touched.push_back(previousSpriteRects[i]);
+    }
   }
 
   // The banner is slot 33.
@@ -159,13 +165,17 @@ void TForm1::RedrawPieces(int mode) {
     const int bx = game.spriteX[kBannerSlot];
     const int by = game.spriteY[kBannerSlot];
     spriteRects[kBannerSlot] = TRect{bx, by, bx + bannerWidth, by + bannerHeight};
-    if (spriteRects[kBannerSlot] != previousSpriteRects[kBannerSlot] || mode == 1)
+    if (spriteRects[kBannerSlot] != previousSpriteRects[kBannerSlot] || mode == 1) {
       CopyArea(boardCanvas, backgroundCanvas, previousSpriteRects[kBannerSlot]);
+      touched.push_back(previousSpriteRects[kBannerSlot]);
+    }
   }
 
-  const auto drawSprite = [this](int k) {
-    if (k >= 1 && k <= kSpriteCount)
+  const auto drawSprite = [this, &touched](int k) {
+    if (k >= 1 && k <= kSpriteCount) {
       DrawPiece(boardCanvas, game.spriteCode[k], game.spriteX[k], game.spriteY[k]);
+      touched.push_back(spriteRects[k]);
+    }
   };
 
   const TRect& bannerNow = spriteRects[kBannerSlot];
@@ -207,9 +217,17 @@ void TForm1::RedrawPieces(int mode) {
   if (!bannerFrame.isNull()) {
     QPainter painter(&boardCanvas);
     DrawPicture(painter, bx, by, bannerFrame);
+    touched.push_back(TRect{bx, by, bx + bannerWidth, by + bannerHeight});
   }
 
-  CopyBoardToWindow(boardRect);
+  if (mode == 1) {
+    CopyBoardToWindow(boardRect);
+    return;
+  }
+  for (const TRect& area : touched) {
+    const TRect onBoard = Intersection(area, boardRect);
+    if (!onBoard.IsEmpty()) CopyBoardToWindow(onBoard);
+  }
 }
 
 void TForm1::DrawFrameLine(QPainter& painter) {

@@ -77,7 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TPictureCase{"BlackOpponentPawnIsWhite", 1, -6, 5}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DrawingTest, RedrawWithNothingMovedChangesNothingButStillCopiesTheBoard) {
+// A redraw of what changed brings the window up to date exactly where the
+// canvas changed, and nowhere else: a tick of a glide copies a few squares,
+// not the board. A redraw of everything copies the whole board.
+TEST_F(DrawingTest, RedrawCopiesToTheWindowWhatChangedAndEverythingInModeOne) {
   Open(0);
   Place(1, +1, 1, 1);
   Place(9, +6, 1, 2);
@@ -85,14 +88,26 @@ TEST_F(DrawingTest, RedrawWithNothingMovedChangesNothingButStillCopiesTheBoard) 
   form->RedrawPieces(1);
   form->RedrawPieces(0);
   const QImage canvas = form->boardCanvas.copy();
-  const QImage shown = BoardArea(form->windowBuffer);
 
-  // Something else scribbled over the board area of the window.
+  // Something else scribbled over the board area of the window; with
+  // nothing moved, nothing is copied over it and the canvas stays.
   FillArea(form->windowBuffer, form->boardRect, clRed);
   form->RedrawPieces(0);
-
   EXPECT_EQ(form->boardCanvas, canvas);
-  EXPECT_EQ(BoardArea(form->windowBuffer), shown);
+  EXPECT_EQ(form->windowBuffer.pixelColor(ToQRect(form->boardRect).center()), QColor(Qt::red));
+
+  // The rook steps half a square to the right: its old and new places show
+  // the canvas, a far corner still shows the scribble.
+  form->game.spriteX[1] += 30;
+  form->RedrawPieces(0);
+  const TRect moved{form->game.SquareLeft(1), form->game.SquareTop(1),
+                    form->game.SquareLeft(1) + 90, form->game.SquareTop(1) + 60};
+  EXPECT_EQ(form->windowBuffer.copy(ToQRect(moved)), form->boardCanvas.copy(ToQRect(moved)));
+  const QPoint far(form->game.SquareLeft(5) + 30, form->game.SquareTop(5) + 30);
+  EXPECT_EQ(form->windowBuffer.pixelColor(far), QColor(Qt::red));
+
+  form->RedrawPieces(1);
+  EXPECT_EQ(BoardArea(form->windowBuffer), BoardArea(form->boardCanvas));
 }
 
 TEST_F(DrawingTest, WhileThePanelIsShownNothingIsDrawnInEitherMode) {
