@@ -241,8 +241,11 @@ void TForm1::FormCreate() {
   // 10. Names that no longer exist fall back to existing ones.
   skins.ApplyFallback(settings.pieceSetName, settings.boardName);
 
-  // 11. The board picture.
-  LoadPicture(TSkinFolders::BoardPath(QString::fromStdString(settings.boardName)), boardBitmap);
+  // 11. The board picture, with its 256 colours kept: it is drawn once
+  //     whole and then only in parts, and 32 bits would take four times the
+  //     memory.
+  LoadPicture(TSkinFolders::BoardPath(QString::fromStdString(settings.boardName)), boardBitmap,
+              true);
 
   // 12-13.
   game.fileLetters = "abcdefgh";
@@ -364,8 +367,8 @@ void TForm1::ShowError(const QString& message) {
   QMessageBox::critical(isVisible() ? this : nullptr, QStringLiteral("Zervik"), message);
 }
 
-bool TForm1::LoadPicture(const QString& programPath, QImage& into) {
-  TBitmapResult result = LoadBitmapFile(skins.Locate(programPath), programPath);
+bool TForm1::LoadPicture(const QString& programPath, QImage& into, bool keepPalette) {
+  TBitmapResult result = LoadBitmapFile(skins.Locate(programPath), programPath, keepPalette);
   if (auto* error = std::get_if<TBitmapError>(&result)) {
     ShowError(error->message);
     return false;

@@ -249,7 +249,7 @@ class TForm1 : public QWidget, public IGameView, public IRecordPanel {
   const QString& BitmapPrefix() const { return options_.bitmapPrefix; }
   // Loads a bitmap file by its program path; shows the error box and
   // returns false when it fails.
-  bool LoadPicture(const QString& programPath, QImage& into);
+  bool LoadPicture(const QString& programPath, QImage& into, bool keepPalette = false);
 
   // Client size in the current layout.
   int ClientWidth() const { return width(); }

@@ -13,7 +13,8 @@ bool TForm1::LoadSkinChecked() {
     DrawWindowFrame(0);
   }
 
-  if (!LoadPicture(TSkinFolders::BoardPath(QString::fromStdString(settings.boardName)), boardBitmap))
+  if (!LoadPicture(TSkinFolders::BoardPath(QString::fromStdString(settings.boardName)), boardBitmap,
+                   true))
     return false;
   CreateBoardCanvases();
 

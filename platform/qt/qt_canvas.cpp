@@ -86,13 +86,17 @@ QRectF LogicalOf(const QRect& device, qreal ratio) {
 // by the picture's alpha. Whatever lies outside either image is left out.
 void PutPixels(QImage& target, const QRect& device, const QImage& picture, const QRect& from,
                bool replace) {
-  const QImage source = picture.format() == QImage::Format_RGB32 ||
-                                picture.format() == QImage::Format_ARGB32_Premultiplied
-                            ? picture
-                            : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  const QPoint offset = device.topLeft() - from.topLeft();  // target = source + offset
-  const QRect rect = device & target.rect() & (from & source.rect()).translated(offset);
+  QPoint offset = device.topLeft() - from.topLeft();  // target = source + offset
+  const QRect rect = device & target.rect() & (from & picture.rect()).translated(offset);
   if (rect.isEmpty()) return;
+  // A picture kept with its palette is converted only where it is used.
+  QImage source = picture;
+  if (picture.format() != QImage::Format_RGB32 &&
+      picture.format() != QImage::Format_ARGB32_Premultiplied) {
+    const QRect used = rect.translated(-offset);
+    source = picture.copy(used).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    offset = rect.topLeft();
+  }
   const bool opaqueTarget = target.format() == QImage::Format_RGB32;
   const bool opaqueSource = source.format() == QImage::Format_RGB32;
   const auto row = [&](int y) {
@@ -169,11 +173,6 @@ inline QRgb Mix(QRgb x, QRgb y, uint a) {
 // Smooth is bilinear on premultiplied colours; fast takes the nearest pixel.
 QImage Stretch(const QImage& picture, const QRect& from, const QRect& device, const QRect& clip,
                Qt::TransformationMode mode) {
-  const QImage source = picture.format() == QImage::Format_ARGB32_Premultiplied ||
-                                picture.format() == QImage::Format_RGB32
-                            ? picture
-                            : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  const bool opaque = source.format() == QImage::Format_RGB32;
   QImage out(clip.size(), QImage::Format_ARGB32_Premultiplied);
   const qreal sx = qreal(from.width()) / device.width();
   const qreal sy = qreal(from.height()) / device.height();
@@ -200,10 +199,29 @@ QImage Stretch(const QImage& picture, const QRect& from, const QRect& device, co
     }
     return result;
   };
-  const std::vector<TSample> columns =
+  std::vector<TSample> columns =
       samples(clip.width(), clip.x() - device.x(), sx, from.x(), from.right());
-  const std::vector<TSample> rows =
+  std::vector<TSample> rows =
       samples(clip.height(), clip.y() - device.y(), sy, from.y(), from.bottom());
+  if (columns.empty() || rows.empty()) return out;
+  // A picture kept with its palette is converted only where it is sampled
+  // (the samples ascend, so the first and last bound them).
+  QImage source = picture;
+  if (picture.format() != QImage::Format_ARGB32_Premultiplied &&
+      picture.format() != QImage::Format_RGB32) {
+    const QRect used(QPoint(columns.front().first, rows.front().first),
+                     QPoint(columns.back().second, rows.back().second));
+    source = picture.copy(used).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (TSample& column : columns) {
+      column.first -= used.x();
+      column.second -= used.x();
+    }
+    for (TSample& row : rows) {
+      row.first -= used.y();
+      row.second -= used.y();
+    }
+  }
+  const bool opaque = source.format() == QImage::Format_RGB32;
   for (int y = 0; y < clip.height(); ++y) {
     const TSample& row = rows[std::size_t(y)];
     const auto* top = reinterpret_cast<const QRgb*>(source.constScanLine(row.first));
@@ -403,7 +421,7 @@ QImage PictureAt(const QImage& picture, qreal ratio) {
 
 namespace {
 
-TBitmapResult ReadBmp(const QString& path, const QString& shownName) {
+TBitmapResult ReadBmp(const QString& path, const QString& shownName, bool keepPalette) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
     return TBitmapError{QStringLiteral("Cannot open file %1").arg(shownName)};
@@ -414,17 +432,18 @@ TBitmapResult ReadBmp(const QString& path, const QString& shownName) {
   reader.setDecideFormatFromContent(false);
   QImage image = reader.read();
   if (image.isNull()) return TBitmapError{QStringLiteral("Bitmap image is not valid")};
+  if (keepPalette && image.format() == QImage::Format_Indexed8) return image;
   return image.convertToFormat(QImage::Format_RGB32);
 }
 
 }  // namespace
 
-TBitmapResult LoadBitmapFile(const QString& path, const QString& shownName) {
-  return ReadBmp(path, shownName);
+TBitmapResult LoadBitmapFile(const QString& path, const QString& shownName, bool keepPalette) {
+  return ReadBmp(path, shownName, keepPalette);
 }
 
 TBitmapResult LoadBitmapResource(const QString& resourcePath) {
-  return ReadBmp(resourcePath, resourcePath);
+  return ReadBmp(resourcePath, resourcePath, false);
 }
 
 void TPiecePicture::Assign(const QImage& picture) {

@@ -134,8 +134,12 @@ struct TBitmapError {
 using TBitmapResult = std::variant<QImage, TBitmapError>;
 // Reads a BMP file. `path` is opened; `shownName` is the name the error
 // messages give ("Cannot open file %s", "Bitmap image is not valid").
-// Only real BMP data is accepted, whatever the file is called.
-TBitmapResult LoadBitmapFile(const QString& path, const QString& shownName);
+// Only real BMP data is accepted, whatever the file is called. The picture
+// comes as 32-bit RGB, or with `keepPalette` a 256-colour file keeps its
+// palette (a quarter of the memory); every drawing function here takes
+// either.
+TBitmapResult LoadBitmapFile(const QString& path, const QString& shownName,
+                             bool keepPalette = false);
 // The same for a bitmap compiled into the executable (a Qt resource).
 TBitmapResult LoadBitmapResource(const QString& resourcePath);
 

@@ -212,6 +212,30 @@ TEST(Pictures, APartDrawnAloneMatchesTheWholeDrawing) {
   }
 }
 
+// A board kept with its 256-colour palette draws, whole and square by
+// square, exactly as its 32-bit copy does, at every density: only the part
+// used is converted, so the parts must line up with the whole.
+TEST(Pictures, PalettePictureDrawsAsItsTrueColourCopy) {
+  const QImage noise = NoiseSurface(49, 49, 1.0, 6);
+  const QImage indexed = noise.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+  ASSERT_EQ(indexed.format(), QImage::Format_Indexed8);
+  const QImage trueColour = indexed.convertToFormat(QImage::Format_RGB32);
+  const TRect place{9, 9, 58, 58};
+  for (const qreal ratio : kRatios) {
+    const auto draw = [&](const QImage& picture, bool inParts) {
+      QImage surface = MakeSurface(70, 70, clSilver, ratio);
+      QPainter painter(&surface);
+      if (!inParts) DrawPicture(painter, place.left, place.top, picture);
+      for (int y = 9; inParts && y < 58; y += 7)
+        for (int x = 9; x < 58; x += 7)
+          DrawPicturePart(painter, place, picture, TRect{x, y, x + 7, y + 7});
+      return surface;
+    };
+    EXPECT_EQ(draw(indexed, false), draw(trueColour, false)) << "whole, at ratio " << ratio;
+    EXPECT_EQ(draw(indexed, true), draw(trueColour, true)) << "in parts, at ratio " << ratio;
+  }
+}
+
 // The transparent colour is taken out before a piece is scaled, so the key
 // colour never bleeds into the scaled edge: with a key of full red, a green
 // board and a blue piece, no drawn pixel may have any red in it. And a

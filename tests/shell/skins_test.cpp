@@ -164,7 +164,8 @@ TEST(SkinLoadTest, BeforeTheColoursAreKnownOnlyTheBoardIsLoaded) {
   form->settings.boardName = "Green";
   ASSERT_TRUE(form->LoadSkinChecked());
   EXPECT_TRUE(skins.errors.empty());
-  EXPECT_EQ(form->boardBitmap, FixtureBoard(1).convertToFormat(QImage::Format_RGB32));
+  EXPECT_EQ(form->boardBitmap.convertToFormat(QImage::Format_RGB32),
+            FixtureBoard(1).convertToFormat(QImage::Format_RGB32));
   for (const TPiecePicture& picture : form->pieceBitmaps) EXPECT_TRUE(picture.IsEmpty());
 }
 
