@@ -13,6 +13,8 @@
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Zervik"));
+  // Ties the window to its desktop entry and icon where the desktop asks.
+  QGuiApplication::setDesktopFileName(QStringLiteral("io.github.zervik.Zervik"));
   // Without the translation files the program still runs, with Qt's own
   // texts in English.
   zervik::InstallQtTranslations(application);

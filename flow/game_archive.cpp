@@ -44,7 +44,7 @@ TGameArchive::TGameArchive(std::string path)
 
 void TGameArchive::GameStarted(const TGame&) {
   const std::tm t = now();
-  char date[16], time[16];
+  char date[32], time[32];  // room for any int the fields could hold
   std::snprintf(date, sizeof date, "%04d.%02d.%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
   std::snprintf(time, sizeof time, "%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
   date_ = date;

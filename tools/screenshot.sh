@@ -81,7 +81,7 @@ while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do
   display=$((display + 1))
 done
 screen_size=$(awk -v s="$scale" 'BEGIN { printf "%dx%d", 1024 * (s < 1 ? 1 : s) + 0.5, 768 * (s < 1 ? 1 : s) + 0.5 }')
-Xvfb ":$display" -screen 0 "${screen_size}x24" -nolisten tcp >/dev/null 2>&1 &
+Xvfb ":$display" -screen 0 "${screen_size}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb_pid=$!
 
 export DISPLAY=":$display"

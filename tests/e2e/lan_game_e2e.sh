@@ -106,7 +106,7 @@ fi
 
 # ---- The X server and the window ----
 # Xvfb picks a free display itself, so that runs side by side never meet.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
 tries=0
 until [ -s "$work/display" ]; do
