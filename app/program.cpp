@@ -42,7 +42,8 @@ TProgram::TProgram(TProgramOptions options)
            TChatServices{&chatControls, &form1, &link, &chatControls, &chatControls}),
       menu(form1, match, panel, &lan),
       answerer(options.discoveryPort),
-      serverSearch(timers, options.discoveryPort) {
+      serverSearch(timers, options.discoveryPort),
+      cursorBlink(timers) {
   match.services.chat = &chat;
   match.playerName = form1.settings.playerName;
   match.SeedCoinToss(form1.tossSeed);

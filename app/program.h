@@ -15,6 +15,7 @@
 #include "links/lan_discovery.h"
 #include "links/lan_link.h"
 #include "links/modem_link.h"
+#include "platform/qt/cursor_blink.h"
 #include "platform/qt/qt_sound.h"
 #include "protocol/chat.h"
 #include "protocol/match.h"
@@ -100,6 +101,9 @@ class TProgram {
   // screen's search (wired only when the options ask for discovery).
   TServerAnswerer answerer;
   TServerSearch serverSearch;
+  // The text cursor of the chat entry and the screens' field blinks only
+  // while the player is active, so that a game waiting for a move rests.
+  TCursorBlink cursorBlink;
 };
 
 }  // namespace zervik

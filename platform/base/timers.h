@@ -25,6 +25,7 @@ enum TTimerTag : int {
   tagResumeWait = 56,     // 120000 ms, ResumeWaitExpired
   tagReconnect = 57,      // 3000 ms, ReconnectTick (the client's next attempt)
   tagResumeAnswer = 58,   // 5000 ms, ResumeAnswerMissing
+  tagCursorIdle = 60,     // 10000 ms, the text cursor stops blinking
   tagLinkWatch = 99,      // 20000 ms, LinkWatchTick
   tagKeepAlive = 100,     // 8000 ms, KeepAliveTimeout
   // The modem layer's; a modem adds its tag offset to each.
@@ -39,7 +40,7 @@ enum TTimerTag : int {
 inline constexpr TTimerTag kProgramTimerTags[] = {
     tagDialogPanel,   tagRestorePrompt, tagConnectLimit, tagVersionWatch, tagServerSearch,
     tagBannerGrow,    tagBannerHold,    tagBannerShrink, tagAnimation,    tagRefusalNotice,
-    tagResumeWait,    tagReconnect,     tagResumeAnswer,
+    tagResumeWait,    tagReconnect,     tagResumeAnswer, tagCursorIdle,
     tagLinkWatch,     tagKeepAlive,     tagModemCommand, tagModemDial,    tagModemAnswer,
     tagModemPause};
 
@@ -72,6 +73,9 @@ inline constexpr int kReconnectMs = 3000;
 inline constexpr int kResumeAnswerMs = 5000;
 // The address screen asks for servers on the LAN this often.
 inline constexpr int kServerSearchMs = 2000;
+// The text cursor stops blinking this long after the last key press or
+// mouse button (GNOME's default blink timeout).
+inline constexpr int kCursorIdleMs = 10000;
 
 class TTimers {
  public:
