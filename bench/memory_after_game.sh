@@ -14,8 +14,10 @@
 # waits. Then the window opens a server on the LAN screens, zervik-peer
 # connects over loopback as black, the window types a name, takes white
 # and drags e2-e4 with xdotool; the peer answers e7-e5, whose glide ends
-# with the move sound. Two seconds later the same figures again, and the
-# wake-ups over S more idle seconds (the link's keep-alive included).
+# with the move sound. Two seconds later the same figures again, and, from
+# eleven seconds after the drag (when the text cursor has stopped
+# blinking), the wake-ups over S more idle seconds (the link watch's
+# exchange every 20 s included).
 #
 # The whole sequence runs once without a sound server and once with a
 # PulseAudio server of its own (a null sink, the native protocol on a
@@ -133,8 +135,8 @@ wakeups() {
   sleep "$idle"
   switches "$1" >"$work/after"
   awk -v s="$idle" -v shares="$2" 'NR == FNR { before[$1] = $2; next }
-    { d = $2 - before[$1]; n += d; printf "%s %.1f\n", $3, d / s >shares }
-    END { printf "%.1f", n / s }' "$work/before" "$work/after"
+    { d = $2 - before[$1]; n += d; printf "%s %.2f\n", $3, d / s >shares }
+    END { printf "%.2f", n / s }' "$work/before" "$work/after"
 }
 
 # ---- Input at client pixels of the window (tests/e2e/lan_game_e2e.sh) ----
@@ -256,6 +258,9 @@ run_pass() {
   game_libs=$(libraries "$app_pid")
   game_threads=$(threads "$app_pid")
   game_sound=$(sound_module "$app_pid")
+  # The text cursor blinks for 10 s after the last input (the drag), then
+  # rests: the count starts once it does.
+  sleep 9
   echo "sound server $pass: $idle idle seconds in the game..." >&2
   game_wakeups=$(wakeups "$app_pid" "$work/shares-game")
   kill -0 "$peer_pid" 2>/dev/null || fail "the peer left during the idle time"
