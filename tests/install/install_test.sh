@@ -4,8 +4,10 @@
 # folder under a private X server, with HOME, XDG_CONFIG_HOME and
 # XDG_DATA_HOME of its own.
 #
-#   install_test.sh BUILD_DIR ARTIFACT_DIR
+#   install_test.sh BUILD_DIR ARTIFACT_DIR SOUND_MODULE_FROM_BIN
 #
+# SOUND_MODULE_FROM_BIN is where the program looks for its sound module,
+# relative to its own folder, as the build compiled it in.
 # Checks that
 #  - the install holds the three programs and nothing of the tests, the
 #    benches or zervik-artgen, and the data, desktop entry, metainfo, icons
@@ -25,6 +27,7 @@ set -eu
 
 build=$1
 artifacts=$2
+module_from_bin=$3
 
 fail() {
   echo "install_test: $*" >&2
@@ -63,6 +66,10 @@ for file in bin/zervik bin/zervik-peer bin/zervik-modem-sim \
   share/man/man6/zervik.6.gz share/man/man1/zervik-peer.1.gz share/man/man1/zervik-modem-sim.1.gz; do
   [ -f "$prefix/$file" ] || fail "the install lacks $file"
 done
+# The sound module lies where the installed program looks for it (besides
+# its own folder, the program would otherwise find only the build's copy).
+[ -f "$prefix/bin/$module_from_bin/libzervik-sound.so" ] ||
+  fail "the sound module is not at bin/$module_from_bin: $(cd "$prefix" && find . -name 'libzervik-sound*')"
 for size in 16 24 32 48 64 128 256; do
   icon=$prefix/share/icons/hicolor/${size}x$size/apps/$id.png
   [ -f "$icon" ] || fail "the install lacks the ${size}px icon"
