@@ -87,15 +87,8 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-tries=0
-until [ -s "$work/display" ]; do
-  tries=$((tries + 1))
-  [ $tries -gt 100 ] && fail "Xvfb did not start"
-  sleep 0.1
-done
-export DISPLAY=":$(cat "$work/display")"
+. "$repo/tools/private_xvfb.sh"
+start_private_xvfb 1024x768x24
 printf 'autospawn = no\n' >"$work/client.conf"
 # One copy of the programs for every pass, so that a build running
 # meanwhile cannot give the two passes different programs.

@@ -83,16 +83,9 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-# Xvfb picks a free display itself.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-tries=0
-until [ -s "$work/display" ]; do
-  tries=$((tries + 1))
-  [ $tries -gt 100 ] && fail "Xvfb did not start"
-  sleep 0.1
-done
-display=":$(cat "$work/display")"
+. "$repo/tools/private_xvfb.sh"
+start_private_xvfb 1024x768x24
+display=$DISPLAY
 
 # Zervik's runtime folder: its settings file lies beside the executable.
 cp -R "$build/bin/." "$work/app/" 2>/dev/null || { mkdir -p "$work/app" && cp -R "$build/bin/." "$work/app/"; }

@@ -74,23 +74,10 @@ board_left=9
   done
 } >"$work/zervik.INI"
 
-# A free display number: the first without a lock file; a screen large
-# enough for the scaled window.
-display=99
-while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do
-  display=$((display + 1))
-done
+# A screen large enough for the scaled window.
 screen_size=$(awk -v s="$scale" 'BEGIN { printf "%dx%d", 1024 * (s < 1 ? 1 : s) + 0.5, 768 * (s < 1 ? 1 : s) + 0.5 }')
-Xvfb ":$display" -screen 0 "${screen_size}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
-xvfb_pid=$!
-
-export DISPLAY=":$display"
-tries=0
-until xdotool getmouselocation >/dev/null 2>&1; do
-  tries=$((tries + 1))
-  [ $tries -gt 100 ] && fail "Xvfb did not start"
-  sleep 0.1
-done
+. "$repo/tools/private_xvfb.sh"
+start_private_xvfb "${screen_size}x24"
 
 (cd "$work" && QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale exec ./zervik) >/dev/null 2>&1 &
 app_pid=$!

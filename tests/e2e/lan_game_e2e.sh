@@ -105,22 +105,8 @@ if [ "$mode" = fast-opponent ]; then
 fi
 
 # ---- The X server and the window ----
-# Xvfb picks a free display itself, so that runs side by side never meet.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-tries=0
-until [ -s "$work/display" ]; do
-  tries=$((tries + 1))
-  [ $tries -gt 100 ] && fail "Xvfb did not start"
-  sleep 0.1
-done
-export DISPLAY=":$(cat "$work/display")"
-tries=0
-until xdotool getmouselocation >/dev/null 2>&1; do
-  tries=$((tries + 1))
-  [ $tries -gt 100 ] && fail "Xvfb does not answer"
-  sleep 0.1
-done
+. "$(dirname "$0")/../../tools/private_xvfb.sh"
+start_private_xvfb 1024x768x24
 
 # A private runtime folder: the settings file lies beside the executable.
 mkdir "$work/app"

@@ -88,40 +88,8 @@ listing >"$work/prefix.before"
 cp "$prefix/share/zervik/Boards/Wood.bmp" "$work/wood.bmp"  # what the window must show
 
 # ---- A private X server ----
-# A display number of our own: Xvfb takes a free number's lock file
-# (/tmp/.X<n>-lock, holding its pid) or exits at once, so the server is ours
-# once the lock holds its pid; a number another server took meanwhile is
-# given up for the next. The search starts at a number of this process's own,
-# away from the numbers other tests begin with.
-display=$((200 + $$ % 500))
-xvfb_pid=
-while [ -z "$xvfb_pid" ]; do
-  display=$((display + 1))
-  [ "$display" -gt 1000 ] && fail "no free X display"
-  [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ] && continue
-  # -noreset: a server that resets when its last client leaves refuses
-  # connections for a moment, and the program connects only once.
-  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-  candidate=$!
-  tries=0
-  while kill -0 "$candidate" 2>/dev/null; do
-    if [ -f "/tmp/.X$display-lock" ] &&
-      [ "$(tr -d ' \n' <"/tmp/.X$display-lock")" = "$candidate" ]; then
-      xvfb_pid=$candidate
-      break
-    fi
-    tries=$((tries + 1))
-    [ $tries -gt 100 ] && { kill "$candidate"; fail "Xvfb did not start"; }
-    sleep 0.1
-  done
-done
-export DISPLAY=":$display"
-tries=0
-until xdotool getmouselocation >/dev/null 2>&1; do
-  tries=$((tries + 1))
-  [ $tries -gt 100 ] && fail "Xvfb does not answer"
-  sleep 0.1
-done
+. "$(dirname "$0")/../../tools/private_xvfb.sh"
+start_private_xvfb 1024x768x24
 
 home=$work/home
 mkdir -p "$home"
