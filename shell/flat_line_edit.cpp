@@ -19,8 +19,9 @@ TFlatLineEdit::TFlatLineEdit(QWidget* parent) : QLineEdit(parent) {
   // The border's pixel on each side; the text sits where a one-pixel
   // border and no padding put it.
   setTextMargins(1, 1, 1, 1);
+  UseFieldColours(*this);
+  // Greyed like the window's face while disabled.
   QPalette colours = palette();
-  colours.setColor(QPalette::Base, Qt::white);
   colours.setColor(QPalette::Disabled, QPalette::Base, ToQColor(clPanelFace));
   setPalette(colours);
 }
@@ -28,7 +29,7 @@ TFlatLineEdit::TFlatLineEdit(QWidget* parent) : QLineEdit(parent) {
 void TFlatLineEdit::paintEvent(QPaintEvent* event) {
   QLineEdit::paintEvent(event);
   QPainter painter(this);
-  painter.setPen(QColor(kFieldBorder));
+  painter.setPen(palette().color(QPalette::WindowText));
   painter.setBrush(Qt::NoBrush);
   painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
